@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${GLIMRA_BUILD_DIR:-build}"
+
+bash scripts/setup.sh
+GLIMRA_BUILD_DIR="$build" bash scripts/build.sh
+
+# The PostgreSQL backend's tests run against a throwaway cluster, stopped whatever happens.
+pgdir="$build/pgtest"
+stop_pg() { bash scripts/pgcluster.sh stop "$pgdir" || true; }
+trap stop_pg EXIT
+GLIMRA_PG_URL="$(bash scripts/pgcluster.sh start "$pgdir")"
+export GLIMRA_PG_URL
+export QT_QPA_PLATFORM=offscreen
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900

@@ -1,0 +1,16 @@
+// The main of every test program: a QApplication (offscreen unless a platform is set),
+// the Icelandic test seams' defaults, then GoogleTest.
+#include <QApplication>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VellanTest"));
+    QApplication::setApplicationName(QStringLiteral("GlimraTests"));
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
