@@ -1,6 +1,6 @@
 #include "datastore/catalogue.h"
 
-#include <QMutex>
+#include <QDate>
 
 namespace glimra {
 
