@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -96,9 +97,14 @@ public:
 
     // Counts Table objects reading this store (tests and Hreinsalaes).
     int openTables() const { return m_openTables; }
+    // The columns the store's table has (lower-case names), cached until a schema statement.
+    const QSet<QString> &columnsOf(const TableDef &def);
+    // Forgets cached columns and statements (after a schema change).
+    void schemaChanged();
 
 private:
     friend class Table;
+    QHash<QString, QSet<QString>> m_columns;
     Store() = default;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_connection;
@@ -203,9 +209,9 @@ public:
     bool last();
     bool next();      // false at the end (eof() then true)
     bool prior();     // false at the beginning (bof() then true)
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool hasRecord() const { return m_current >= 0; }
+    bool eof() const;
+    bool bof() const;
+    bool hasRecord() const;
 
     // ---- Searches on the current index --------------------------------------------------
     // Exact: the first record whose leading key fields equal key. On failure the position stays.
@@ -269,23 +275,37 @@ public:
 
 private:
     struct Row {
-        QVariantList values;   // catalogue fields (blobs not loaded: invalid), then rowid, version
-        quint32 blobLoaded = 0;
+        QVariantList values;   // catalogue fields as read (blobs not yet loaded), then rowid, version
+        std::vector<bool> blobLoaded;
+    };
+    enum class Dir { Forward, Backward };
+    struct Fetch {
+        Dir dir = Dir::Forward;
+        const QVariantList *after = nullptr;   // keyset: strictly after (before) this key + rowid
+        const QVariantList *equal = nullptr;   // leading key fields equal
+        const QVariantList *atLeast = nullptr; // leading key fields at or after
+        const FilterTerm *extra = nullptr;     // locate
+        qint64 rowId = -1;                     // one record by row id
+        int limit = 100;
     };
     bool fail(const QString &message, QString *error);
     void refreshIfOpen();
-    void clearBuffer();
-    bool fetch(int direction, const QVariantList *afterKey, bool inclusive, int limit,
-               std::vector<Row> *out, const QVariantList *equalKey = nullptr);
-    bool positionAt(const Row &row);
+    void clearWindow();
+    void settle() const;
+    bool ensureStore(QString *error);
+    bool fetch(const Fetch &f, std::vector<Row> *out);
+    bool buildWhere(QString *sql, QVariantList *binds, const Fetch &f);
     QVariantList keyOf(const Row &row) const;
-    QVariant stored(int column) const;
+    const Row *currentRow() const;
+    QVariant rawValue(int column) const;
+    QVariant typed(int column, const QVariant &raw) const;
     bool loadBlob(int column);
-    QString selectList() const;
-    QString whereClause(QVariantList *binds) const;
-    QString orderBy(bool descending) const;
     QString keyExpr(int i) const;
-    QVariant toStored(const FieldDef &field, const QVariant &value) const;
+    QVariant toStored(const FieldDef &field, const QVariant &value, bool forKey) const;
+    bool setWindow(std::vector<Row> rows, bool atStart, bool atEnd, int current);
+    bool writable(QString *error);
+    int rowIdPos() const { return int(m_def->fields.size()); }
+    int versionPos() const { return int(m_def->fields.size()) + 1; }
 
     Session *m_session = nullptr;
     Store *m_directStore = nullptr;
@@ -298,6 +318,7 @@ private:
 
     QString m_indexName;
     IndexDef m_index;              // fields of the current order
+    QList<int> m_indexPos;         // their positions in the record
     bool m_hasRange = false;
     QVariantList m_rangeStart, m_rangeEnd;
     Filter m_filter;
@@ -308,13 +329,15 @@ private:
     bool m_windowAtStart = false;  // nothing before m_rows.front()
     bool m_windowAtEnd = false;    // nothing after m_rows.back()
     bool m_eof = true, m_bof = true;
+    bool m_pendingFirst = false;   // opened or reordered: positions on the first record when read
     Row m_edit;                    // record under edit or insert
     std::vector<bool> m_dirty;
 
     int m_firstPage = 100;
     int m_nextPage = 1000;
     QString m_lastError;
-    QStringList m_columnsSql;      // cached quoted column names
+    QString m_select;              // "SELECT <columns> FROM <table>"
+    QString m_rowIdName;
 };
 
 // The message when a post meets a record another workstation changed or deleted meanwhile.
