@@ -16,6 +16,10 @@ int ansiByte(char16_t c)
     for (int i = 0; i < 32; ++i)
         if (k80[i] != 0 && k80[i] == c)
             return 0x80 + i;
+    // The five unassigned bytes come back from fromAnsi as U+0081 etc.; map them back so
+    // that any byte survives the round trip (code-page translation relies on it).
+    if (c >= 0x80 && c < 0xA0 && k80[c - 0x80] == 0)
+        return c;
     return -1;
 }
 } // namespace
