@@ -13,10 +13,27 @@ QHash<QString, QString> &texts()
     static QHash<QString, QString> list;
     return list;
 }
+DisplayTextSource &source()
+{
+    static DisplayTextSource slot;
+    return slot;
+}
 } // namespace
+
+DisplayTextSource setDisplayTextSource(DisplayTextSource next)
+{
+    DisplayTextSource previous = std::move(source());
+    source() = std::move(next);
+    return previous;
+}
 
 QString Display_text(const QString &key, const QString &fallback)
 {
+    if (source()) {
+        QString text = source()(key);
+        if (!text.isEmpty())
+            return text;
+    }
     const auto it = texts().constFind(key);
     return it == texts().constEnd() ? fallback : it.value();
 }

@@ -4,8 +4,14 @@
 // filled at start-up from resources/Text.txt in the program folder (one "key=text" line per
 // entry) and may be added to by the settings.
 #include <QString>
+#include <functional>
 
 namespace glimra {
+
+// A further source of display texts (the settings' own list, for example), asked first; an
+// empty answer falls through to this list. An empty function removes it.
+using DisplayTextSource = std::function<QString(const QString &key)>;
+DisplayTextSource setDisplayTextSource(DisplayTextSource source);
 
 // The text for the key, or the fallback when the list has none.
 QString Display_text(const QString &key, const QString &fallback = QString());

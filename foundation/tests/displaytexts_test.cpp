@@ -37,3 +37,19 @@ TEST(DisplayTexts, LoadsKeyTextLinesInUtf8OrAnsi)
     Clear_display_texts();
     EXPECT_EQ(Display_text(QStringLiteral("man_0")), QString());
 }
+
+TEST(DisplayTexts, ARegisteredSourceIsAskedFirst)
+{
+    Clear_display_texts();
+    Set_display_text(QStringLiteral("man_2"), QStringLiteral("mars"));
+    Set_display_text(QStringLiteral("man_3"), QStringLiteral("apríl"));
+    const DisplayTextSource previous = setDisplayTextSource([](const QString &key) {
+        return key == QStringLiteral("man_2") ? QStringLiteral("Mars!") : QString();
+    });
+    EXPECT_EQ(Display_text(QStringLiteral("man_2")), QStringLiteral("Mars!"));
+    EXPECT_EQ(Display_text(QStringLiteral("man_3")), QStringLiteral("apríl"));
+    EXPECT_EQ(Display_text(QStringLiteral("man_4"), QStringLiteral("Maí")), QStringLiteral("Maí"));
+    setDisplayTextSource(previous);
+    EXPECT_EQ(Display_text(QStringLiteral("man_2")), QStringLiteral("mars"));
+    Clear_display_texts();
+}

@@ -157,6 +157,9 @@ TDateInput::TDateInput(QWidget *parent) : QDialog(parent)
     for (int i = 0; i < 12; ++i)
         m_monthBox->addItem(Display_text(QStringLiteral("man_%1").arg(i), QString::fromUtf16(kMonthNames[i])));
     m_monthBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int side = m_monthBox->sizeHint().height();
+    for (QToolButton *b : {m_prevMonth, m_nextMonth})
+        b->setFixedSize(side, side);
 
     m_yearBox = new QLineEdit(this);
     m_yearBox->setObjectName(QStringLiteral("ArIc"));

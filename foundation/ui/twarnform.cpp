@@ -11,6 +11,11 @@
 
 namespace glimra {
 
+namespace {
+constexpr int kWidth = 420;
+constexpr int kMinHeight = 170;
+} // namespace
+
 TWarnForm::TWarnForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TWarnForm"));
@@ -52,7 +57,7 @@ TWarnForm::TWarnForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_message, 1);
     layout->addLayout(inputRow);
     layout->addLayout(buttons);
-    setFixedSize(420, 170);
+    setFixedSize(kWidth, kMinHeight);
 }
 
 int TWarnForm::opna(const QString &message) { return run(message, false, nullptr, nullptr); }
@@ -79,6 +84,9 @@ int TWarnForm::run(const QString &message, bool paperless, const QString *prompt
     } else {
         m_ok->setFocus();
     }
+    // Fixed size: the designed one, taller only when a long message needs it.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : kMinHeight;
+    setFixedSize(kWidth, qMax(kMinHeight, needed));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // Escape closes with "Hætta við" (QDialog::reject gives 0; map it).

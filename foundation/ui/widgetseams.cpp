@@ -34,6 +34,8 @@ bool WidgetPrompts::askYesNo(MsgKind kind, const QString &text)
                     QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Já"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Nei"));
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and closing the box answer "Nei".
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
