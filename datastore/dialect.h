@@ -72,6 +72,20 @@ public:
     virtual QString beginUnit(bool exclusive) const = 0;
     virtual QString commitUnit() const { return QStringLiteral("COMMIT"); }
     virtual QString rollbackUnit() const { return QStringLiteral("ROLLBACK"); }
+    // Engines whose BEGIN/COMMIT cannot be prepared statements run them through the driver
+    // (PostgreSQL; its driver's commit also reports a unit the server rolled back).
+    virtual bool driverTransactions() const { return false; }
+    // Statements run right after BEGIN (PostgreSQL: the advisory lock of an exclusive unit).
+    virtual QStringList afterBegin(bool exclusive) const { (void)exclusive; return {}; }
+    // " RETURNING <row id>" where the driver cannot tell the row id of an insert; empty: lastInsertId.
+    virtual QString insertReturning(const QString &quotedRowId) const { (void)quotedRowId; return {}; }
+    // A record under edit held against other connections until posted or cancelled: statements
+    // with two bound integers (table key, row id); lockRecord gives one Boolean row (false: another
+    // holds it). Empty where the engine has none (the row version still refuses a lost update).
+    virtual QString lockRecord() const { return {}; }
+    virtual QString unlockRecord() const { return {}; }
+    // Releases every lock the connection holds (Hreinsalaes); empty: none to release.
+    virtual QString releaseLocks() const { return {}; }
     // True when the error means another connection holds the store (lock or busy).
     virtual bool isHeldByOther(const QSqlError &error) const = 0;
     // Icelandic words for errors the user can act on (disk full, read-only, damaged), empty for others.

@@ -60,8 +60,8 @@ std::unique_ptr<Store> Store::open(const StoreLocation &where, Folder folder, Op
             *error = m;
         return std::unique_ptr<Store>();
     };
-    if (where.backend != Backend::SQLite)
-        return fail(tr8("Þessi gerð gagnagrunns er ekki studd enn: %1").arg(where.path));
+    if (where.backend == Backend::PostgreSQL)
+        return openServer(where, folder, mode, error);
     const QFileInfo fi(where.path);
     if (mode != OpenMode::Create && !fi.exists())
         return fail(tr8("Gagnaskráin %1 finnst ekki.").arg(QDir::toNativeSeparators(where.path)));
@@ -209,6 +209,8 @@ Store::BeginResult Store::begin(bool exclusive, QString *error)
 {
     if (m_inTransaction)
         return BeginResult::Ok;
+    if (m_dialect->driverTransactions())
+        return beginOnDriver(exclusive, error);
     QSqlQuery *q = prepared(m_dialect->beginUnit(exclusive), error);
     if (!q)
         return BeginResult::Failed;
@@ -228,6 +230,8 @@ bool Store::commit(QString *error)
 {
     if (!m_inTransaction)
         return true;
+    if (m_dialect->driverTransactions())
+        return commitOnDriver(error);
     for (QSqlQuery *q : std::as_const(m_cache))
         q->finish();
     QSqlQuery *q = prepared(m_dialect->commitUnit(), error);

@@ -102,8 +102,21 @@ public:
     // Forgets cached columns and statements (after a schema change).
     void schemaChanged();
 
+    // A record under edit, held against other workstations where the engine can (PostgreSQL:
+    // an advisory lock until posted or cancelled); false with a message when another holds it.
+    bool lockRecord(const TableDef &def, qint64 rowId, QString *error);
+    void unlockRecord(const TableDef &def, qint64 rowId);
+    // Ends any unit of work and gives up every lock this connection holds (Hreinsalaes).
+    void releaseLocks();
+
 private:
     friend class Table;
+    // The server engine's parts (pgserver.cpp).
+    static std::unique_ptr<Store> openServer(const StoreLocation &where, Folder folder, OpenMode mode,
+                                             QString *error);
+    BeginResult beginOnDriver(bool exclusive, QString *error);
+    bool commitOnDriver(QString *error);
+    QHash<qint64, int> m_recordLocks;
     QHash<QString, QSet<QString>> m_columns;
     Store() = default;
     std::unique_ptr<SqlDialect> m_dialect;

@@ -1,0 +1,518 @@
+// The table engine on every backend: order, searches, ranges, filters, edits, blobs, metadata.
+#include "storefixture.h"
+
+#include "datastore/engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace glimra;
+using namespace glimra::test;
+
+namespace {
+
+class EngineTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        store = std::make_unique<TestStore>(GetParam());
+        ASSERT_TRUE(store->ok()) << store->error().toStdString();
+        QString err;
+        ASSERT_TRUE(session.defineAlias(QStringLiteral("VORP"), store->dataLocation(), Folder::Data, &err))
+            << err.toStdString();
+    }
+
+    // Adds a patient with the given number, name and kennitala.
+    void addPatient(int punique, const QString &name, const QString &id = QString())
+    {
+        Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+        QString err;
+        ASSERT_TRUE(t.open(&err)) << err.toStdString();
+        ASSERT_TRUE(t.append(&err));
+        t.setValue(QStringLiteral("punique"), punique);
+        t.setValue(QStringLiteral("name"), name);
+        t.setValue(QStringLiteral("id"), id);
+        ASSERT_TRUE(t.post(&err)) << err.toStdString();
+        t.close();
+    }
+
+    QStringList names(Table &t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.text(QStringLiteral("name"));
+        return out;
+    }
+
+    std::unique_ptr<TestStore> store;
+    Session session;
+};
+
+TEST_P(EngineTest, OpensByAliasAndCountsRecords)
+{
+    Table t(&session, QStringLiteral("vorp"), QStringLiteral("patient.db"));
+    EXPECT_FALSE(t.isOpen());
+    ASSERT_TRUE(t.open());
+    EXPECT_TRUE(t.isOpen());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.eof());
+    t.close();
+    addPatient(1, QStringLiteral("Anna"));
+    addPatient(2, QStringLiteral("Björn"));
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 2);
+
+    Table unknown(&session, QStringLiteral("NOALIAS"), QStringLiteral("Patient.DB"));
+    QString err;
+    EXPECT_FALSE(unknown.open(&err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_P(EngineTest, IcelandicOrderOnTextIndexes)
+{
+    const QStringList input = {"Örn", "Þóra", "Ásta", "Anna", "Ævar", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Zoe", "Ýr", "Yrsa"};
+    int n = 1;
+    for (const QString &s : input)
+        addPatient(n++, s);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.setIndexName(QStringLiteral("namex")));
+    ASSERT_TRUE(t.open());
+    const QStringList expected = {"Anna", "Ásta", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Yrsa", "Ýr", "Zoe", "Þóra", "Ævar", "Örn"};
+    EXPECT_EQ(names(t), expected);
+    // backwards from the end
+    QStringList back;
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(t.text(QStringLiteral("name")));
+    EXPECT_EQ(back, expected);
+}
+
+TEST_P(EngineTest, PrefixRangeWithOo)
+{
+    const QStringList input = {"Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jón", "Jónþór", "Jóo", "Jöm", "Jon", "Jómfrú"};
+    int n = 1;
+    for (const QString &s : input)
+        addPatient(n++, s);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    t.setRange({QStringLiteral("Jón")}, {QStringLiteral("Jónöö")});
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(names(t), (QStringList{"Jón", "Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jónþór"}));
+    EXPECT_EQ(t.recordCount(), 5);
+    t.cancelRange();
+    EXPECT_EQ(t.recordCount(), 9);
+}
+
+TEST_P(EngineTest, RangeWithEqualEndsYieldsExactlyThatKey)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    for (int p = 1; p <= 3; ++p)
+        for (int line = 1; line <= 4; ++line)
+            sql(*s, QStringLiteral("INSERT INTO rec (punique, num, rdate, rsum) VALUES (?, ?, ?, ?)"), {p, line, 45000 + line, p * 100 + line});
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
+    t.setPageSizes(2, 3);   // cross page boundaries
+    t.setRange({2}, {2});
+    ASSERT_TRUE(t.open());
+    QList<int> sums;
+    for (t.first(); !t.eof(); t.next())
+        sums << t.integer(QStringLiteral("rsum"));
+    EXPECT_EQ(sums, (QList<int>{201, 202, 203, 204}));
+    // two leading key fields
+    t.setRange({2, 2}, {2, 3});
+    sums.clear();
+    for (t.first(); !t.eof(); t.next())
+        sums << t.integer(QStringLiteral("rsum"));
+    EXPECT_EQ(sums, (QList<int>{202, 203}));
+}
+
+TEST_P(EngineTest, ExactAndNearestSearch)
+{
+    addPatient(10, QStringLiteral("Gunnar"), QStringLiteral("010203-2990"));
+    addPatient(20, QStringLiteral("Helga"), QStringLiteral("020304-3070"));
+    addPatient(30, QStringLiteral("Ingi"), QStringLiteral("030405-2380"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setPageSizes(1, 1);
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({20}));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Helga"));
+    EXPECT_FALSE(t.findKey({25}));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Helga")) << "a failed search keeps the position";
+    ASSERT_TRUE(t.findNearest({25}));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 30);
+    ASSERT_TRUE(t.next() == false);
+    EXPECT_TRUE(t.eof());
+    ASSERT_TRUE(t.findNearest({99}));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 30) << "nearest past the end is the last record";
+    ASSERT_TRUE(t.findNearest({0}));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 10);
+    EXPECT_TRUE(t.next());
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 20);
+    EXPECT_TRUE(t.prior());
+    EXPECT_TRUE(t.prior() == false);
+    EXPECT_TRUE(t.bof());
+
+    t.setIndexName(QStringLiteral("idx"));
+    ASSERT_TRUE(t.findKey({QStringLiteral("030405-2380")}));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 30);
+    EXPECT_FALSE(t.findKey({QStringLiteral("030405")}));
+}
+
+// User text that means something in SQL or LIKE is found exactly as typed and nothing else.
+TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
+{
+    const QStringList awkward = {QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("a_b"),
+                                 QStringLiteral("öö"), QStringLiteral("C:\\dir\\"), QString::fromUtf16(u"nul\u0000x", 5),
+                                 QStringLiteral("\"quoted\""), QStringLiteral("x'); DROP TABLE Patient; --")};
+    int n = 1;
+    for (const QString &s : awkward)
+        addPatient(n++, s);
+    addPatient(n++, QStringLiteral("nul"));
+    addPatient(n++, QStringLiteral("axb"));
+    addPatient(n++, QStringLiteral("100"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    ASSERT_TRUE(t.open());
+    for (int i = 0; i < awkward.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(t.findKey({awkward[i]}));
+        EXPECT_EQ(t.text(QStringLiteral("name")), awkward[i]);
+        EXPECT_EQ(t.integer(QStringLiteral("punique")), i + 1);
+        ASSERT_TRUE(t.locate(QStringLiteral("name"), awkward[i]));
+        EXPECT_EQ(t.integer(QStringLiteral("punique")), i + 1);
+        t.setFilter(Filter().where(QStringLiteral("name"), FilterOp::Eq, awkward[i]));
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), 1);
+        t.setRange({awkward[i]}, {awkward[i]});
+        EXPECT_EQ(t.recordCount(), 1);
+        t.cancelRange();
+        t.clearFilter();
+    }
+    EXPECT_EQ(t.recordCount(), awkward.size() + 3) << "nothing was dropped";
+}
+
+TEST_P(EngineTest, FiltersJoinTermsWithAnd)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    for (int d = 1; d <= 10; ++d)
+        sql(*s, QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq, Texti) VALUES (?, ?, ?, ?)"),
+            {45000 + d, d, d % 3, QStringLiteral("t%1").arg(d)});
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("dagbok.DB"));
+    t.setFilter(Filter()
+                    .where(QStringLiteral("Dags"), FilterOp::Ge, 45003)
+                    .where(QStringLiteral("Dags"), FilterOp::Le, 45008)
+                    .where(QStringLiteral("Uniq"), FilterOp::Eq, 1));
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 10) << "filter not on";
+    t.setFiltered(true);
+    QStringList got;
+    for (t.first(); !t.eof(); t.next())
+        got << t.text(QStringLiteral("Texti"));
+    EXPECT_EQ(got, (QStringList{"t4", "t7"}));
+    t.setFilter(Filter().where(QStringLiteral("nosuchfield"), FilterOp::Eq, 1));
+    QString err;
+    EXPECT_EQ(t.recordCount(&err), -1);
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_P(EngineTest, AppendEditPostCancelDelete)
+{
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    QString err;
+    ASSERT_TRUE(t.append(&err));
+    t.setValue(QStringLiteral("punique"), 5);
+    t.setValue(QStringLiteral("name"), QStringLiteral("Sigríður   "));
+    t.setValue(QStringLiteral("type"), QStringLiteral("31"));   // wider than Text(1)
+    ASSERT_TRUE(t.post(&err)) << err.toStdString();
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigríður")) << "trailing spaces are not kept";
+    EXPECT_EQ(t.text(QStringLiteral("type")), QStringLiteral("3"));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 5);
+
+    ASSERT_TRUE(t.edit(&err));
+    t.setValue(QStringLiteral("name"), QStringLiteral("Sigga"));
+    t.cancel();
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigríður"));
+
+    ASSERT_TRUE(t.edit(&err));
+    t.setValue(QStringLiteral("name"), QStringLiteral("Sigga"));
+    ASSERT_TRUE(t.post(&err));
+    t.close();
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({5}));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigga"));
+
+    // a duplicate primary key is refused
+    ASSERT_TRUE(t.append(&err));
+    t.setValue(QStringLiteral("punique"), 5);
+    EXPECT_FALSE(t.post(&err));
+    EXPECT_FALSE(err.isEmpty());
+    t.cancel();
+
+    ASSERT_TRUE(t.findKey({5}));
+    ASSERT_TRUE(t.deleteRecord(&err)) << err.toStdString();
+    EXPECT_EQ(t.recordCount(), 0);
+
+    t.close();
+    t.setReadOnly(true);
+    ASSERT_TRUE(t.open());
+    EXPECT_FALSE(t.append(&err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_P(EngineTest, DeleteWhileScanningKeepsTheWalk)
+{
+    for (int i = 1; i <= 7; ++i)
+        addPatient(i, QStringLiteral("P%1").arg(i));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setPageSizes(2, 2);
+    ASSERT_TRUE(t.open());
+    for (t.first(); !t.eof();) {
+        if (t.integer(QStringLiteral("punique")) % 2 == 0) {
+            ASSERT_TRUE(t.deleteRecord());
+        } else if (!t.next()) {
+            break;
+        }
+    }
+    QList<int> left;
+    for (t.first(); !t.eof(); t.next())
+        left << t.integer(QStringLiteral("punique"));
+    EXPECT_EQ(left, (QList<int>{1, 3, 5, 7}));
+}
+
+TEST_P(EngineTest, AutoIncRisesAndIsNeverReused)
+{
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("gironum.DB"));
+    ASSERT_TRUE(t.open());
+    QList<int> refs;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(t.append());
+        t.setValue(QStringLiteral("Uniq"), 7);
+        ASSERT_TRUE(t.post());
+        refs << t.integer(QStringLiteral("Ref"));
+    }
+    EXPECT_EQ(refs, (QList<int>{1, 2, 3}));
+    ASSERT_TRUE(t.last());
+    ASSERT_TRUE(t.deleteRecord());
+    ASSERT_TRUE(t.append());
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(t.integer(QStringLiteral("Ref")), 4);
+}
+
+TEST_P(EngineTest, MemoAndBlobFields)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.bin")), out = dir.filePath(QStringLiteral("out.bin"));
+    QByteArray payload;
+    for (int i = 0; i < 300000; ++i)
+        payload.append(char(i * 7));
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(payload);
+    }
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("FylgiSkj.DB"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.append());
+    t.setValue(QStringLiteral("Uniq"), 3);
+    QString err;
+    ASSERT_TRUE(t.loadBlobFromFile(QStringLiteral("Blob"), in, &err)) << err.toStdString();
+    const QString longText = QString(5000, QChar(u'þ')) + QStringLiteral("\r\nlok");
+    t.setValue(QStringLiteral("Skyring"), longText);
+    ASSERT_TRUE(t.post(&err)) << err.toStdString();
+    const Bookmark mark = t.bookmark();
+    t.close();
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.gotoBookmark(mark));
+    EXPECT_EQ(t.text(QStringLiteral("Skyring")), longText);
+    ASSERT_TRUE(t.saveBlobToFile(QStringLiteral("Blob"), out, &err));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), payload);
+    // editing another field keeps the blob
+    ASSERT_TRUE(t.edit());
+    t.setValue(QStringLiteral("Lys"), QStringLiteral("mynd"));
+    ASSERT_TRUE(t.post());
+    t.close();
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.gotoBookmark(mark));
+    EXPECT_EQ(t.bytes(QStringLiteral("Blob")), payload);
+}
+
+TEST_P(EngineTest, BookmarksOnThePatientTable)
+{
+    for (int i = 1; i <= 5; ++i)
+        addPatient(i, QStringLiteral("P%1").arg(i));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({4}));
+    const Bookmark b = t.bookmark();
+    ASSERT_TRUE(b.isValid());
+    t.first();
+    ASSERT_TRUE(t.gotoBookmark(b));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 4);
+    EXPECT_TRUE(t.next());
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 5);
+    ASSERT_TRUE(t.gotoBookmark(b));
+    ASSERT_TRUE(t.deleteRecord());
+    EXPECT_FALSE(t.gotoBookmark(b)) << "a bookmark of a deleted record leads nowhere";
+}
+
+TEST_P(EngineTest, EmptyTable)
+{
+    for (int i = 1; i <= 5; ++i)
+        addPatient(i, QStringLiteral("P%1").arg(i));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.emptyTable());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.eof());
+}
+
+TEST_P(EngineTest, MetadataGivesFieldsIndexesAndLanguage)
+{
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    TableMeta m;
+    QString err;
+    ASSERT_TRUE(t.metadata(&m, &err)) << err.toStdString();
+    ASSERT_EQ(m.fields.size(), findTable(QStringLiteral("Patient.DB"))->fields.size());
+    EXPECT_EQ(m.fields[0].name, QStringLiteral("name"));
+    EXPECT_EQ(m.fields[0].type, FieldType::Text);
+    EXPECT_EQ(m.fields[0].width, 36);
+    ASSERT_TRUE(m.field(QStringLiteral("TOOTH_STRUKT51")));
+    EXPECT_EQ(m.field(QStringLiteral("tooth_strukt51"))->type, FieldType::Bytes);
+    EXPECT_EQ(m.field(QStringLiteral("tooth_strukt51"))->width, 11);
+    EXPECT_EQ(m.field(QStringLiteral("kost"))->type, FieldType::Float);
+    EXPECT_EQ(m.field(QStringLiteral("rec_duration"))->type, FieldType::Short);
+    EXPECT_EQ(m.language, QStringLiteral("iceland"));
+    ASSERT_TRUE(m.index(QString()));
+    EXPECT_EQ(indexOptionLetters(m.index(QString())->options), QStringLiteral("PU"));
+    ASSERT_TRUE(m.index(QStringLiteral("namex")));
+    EXPECT_EQ(m.index(QStringLiteral("namex"))->fields, QStringList{QStringLiteral("name")});
+
+    Table leit(&session, QStringLiteral("VORP"), QStringLiteral("Leit.DB"));
+    ASSERT_TRUE(leit.metadata(&m, &err));
+    EXPECT_EQ(indexOptionLetters(m.index(QStringLiteral("Name"))->options), QStringLiteral("C"));
+    Table fylgi(&session, QStringLiteral("VORP"), QStringLiteral("FylgiSkj.DB"));
+    ASSERT_TRUE(fylgi.metadata(&m, &err));
+    EXPECT_EQ(m.field(QStringLiteral("Ser"))->type, FieldType::AutoInc);
+    EXPECT_EQ(m.field(QStringLiteral("Blob"))->type, FieldType::Blob);
+    EXPECT_EQ(m.field(QStringLiteral("Skyring"))->type, FieldType::Memo);
+}
+
+TEST_P(EngineTest, CaseInsensitiveNameIndex)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    for (const char *n : {"jón", "Jóna", "JÓN", "Ari", "ásta"})
+        sql(*s, QStringLiteral("INSERT INTO Leit (Name, Uniq) VALUES (?, 1)"), {QString::fromUtf8(n)});
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Leit.DB"));
+    t.setIndexName(QStringLiteral("Name"));
+    t.setRange({QStringLiteral("JÓN")}, {QStringLiteral("JÓNÖÖ")});
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 3);
+    ASSERT_TRUE(t.findKey({QStringLiteral("jón")}));
+    EXPECT_EQ(t.text(QStringLiteral("Name")).toLower(), QStringLiteral("jón"));
+}
+
+// Computed fields of the card lines.
+TEST_P(EngineTest, CardLineComputedFields)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    const int tooth = 5, surfaces = 0x3;
+    sql(*s, QStringLiteral("INSERT INTO rec (punique, num, flags, rsum, flagsb) VALUES (1, 1, ?, 4500, NULL)"),
+        {(surfaces << 24) | (tooth << 16)});
+    sql(*s, QStringLiteral("INSERT INTO rec (punique, num, flags, rsum, flagsb) VALUES (1, 2, ?, 3000, ?)"),
+        {0x300, QByteArray::fromHex("03000F0000000000")});
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({1, 1}));
+    EXPECT_EQ(t.value(QStringLiteral("marg")).toInt(), 0);
+    EXPECT_EQ(t.value(QStringLiteral("TRalagpr")).toInt(), 0);
+    EXPECT_EQ(t.value(QStringLiteral("kostn")).toInt(), 4500);
+    EXPECT_TRUE(t.value(QStringLiteral("greitt")).isNull());
+    EXPECT_EQ(t.text(QStringLiteral("tooth")), QStringLiteral("5"));
+    EXPECT_EQ(t.text(QStringLiteral("fletir")), QStringLiteral("MO"));
+    ASSERT_TRUE(t.findKey({1, 2}));
+    EXPECT_EQ(t.value(QStringLiteral("marg")).toInt(), 3);
+    EXPECT_EQ(t.value(QStringLiteral("TRalagpr")).toInt(), 15);
+    EXPECT_EQ(t.value(QStringLiteral("greitt")).toInt(), 3000);
+    EXPECT_TRUE(t.value(QStringLiteral("kostn")).isNull());
+    EXPECT_TRUE(t.text(QStringLiteral("tooth")).isEmpty());
+    EXPECT_TRUE(t.text(QStringLiteral("fletir")).isEmpty());
+    setToothTextHook([](int v) { return QStringLiteral("T%1").arg(v); });
+    ASSERT_TRUE(t.findKey({1, 1}));
+    EXPECT_EQ(t.text(QStringLiteral("tooth")), QStringLiteral("T5"));
+    setToothTextHook(nullptr);
+
+    Table a(&session, QStringLiteral("VORP"), QStringLiteral("AETLUN.DB"));
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(a.append());
+    a.setValue(QStringLiteral("V"), 1200);
+    a.setValue(QStringLiteral("Fj"), 3);
+    ASSERT_TRUE(a.post());
+    EXPECT_EQ(a.integer(QStringLiteral("alls")), 3600);
+}
+
+// Two workstations edit the same record: the second post is refused, nothing is lost silently.
+TEST_P(EngineTest, ConcurrentEditIsNeverLostSilently)
+{
+    addPatient(1, QStringLiteral("Upphaflegt"));
+    Session other;
+    QString err;
+    ASSERT_TRUE(other.defineAlias(QStringLiteral("VORP"), store->dataLocation(), Folder::Data, &err));
+    Table a(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    Table b(&other, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(a.findKey({1}));
+    ASSERT_TRUE(b.findKey({1}));
+    ASSERT_TRUE(a.edit());
+    ASSERT_TRUE(b.edit());
+    a.setValue(QStringLiteral("name"), QStringLiteral("Frá A"));
+    b.setValue(QStringLiteral("hphone"), QStringLiteral("5551234"));
+    ASSERT_TRUE(a.post(&err)) << err.toStdString();
+    EXPECT_FALSE(b.post(&err));
+    EXPECT_EQ(err, QString::fromUtf8(kChangedByOther));
+    b.cancel();
+    // B fetches again and repeats: both changes are there.
+    ASSERT_TRUE(b.edit());
+    EXPECT_EQ(b.text(QStringLiteral("name")), QStringLiteral("Frá A"));
+    b.setValue(QStringLiteral("hphone"), QStringLiteral("5551234"));
+    ASSERT_TRUE(b.post(&err));
+    a.close();
+    ASSERT_TRUE(a.open());
+    ASSERT_TRUE(a.findKey({1}));
+    EXPECT_EQ(a.text(QStringLiteral("name")), QStringLiteral("Frá A"));
+    EXPECT_EQ(a.text(QStringLiteral("hphone")), QStringLiteral("5551234"));
+}
+
+TEST_P(EngineTest, UnitOfWorkIsAllOrNothing)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    QString err;
+    ASSERT_EQ(s->begin(true, &err), Store::BeginResult::Ok);
+    addPatient(1, QStringLiteral("A"));
+    addPatient(2, QStringLiteral("B"));
+    s->rollback();
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 0);
+    t.close();
+    ASSERT_EQ(s->begin(true, &err), Store::BeginResult::Ok);
+    addPatient(1, QStringLiteral("A"));
+    // another workstation cannot start a unit meanwhile, and is told why
+    auto second = store->openData(&err);
+    ASSERT_TRUE(second);
+    second->setBusyTimeout(50);
+    EXPECT_EQ(second->begin(true, &err), Store::BeginResult::HeldByOther);
+    ASSERT_TRUE(s->commit(&err));
+    EXPECT_EQ(second->begin(true, &err), Store::BeginResult::Ok);
+    second->rollback();
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::ValuesIn(testBackends()),
+                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+
+} // namespace
