@@ -35,7 +35,8 @@ int weekdayOf(const QDate &d) { return d.dayOfWeek() % 7; }   // 0 Sunday
 // also for values before day 0 (as the old date-time type kept it).
 void splitValue(DateTimeValue value, qint64 *day, qint64 *msOfDay)
 {
-    if (!std::isfinite(value))
+    // Outside 1 January 0001 .. 31 December 9999 a value means nothing: take it as no date.
+    if (!std::isfinite(value) || value < -693594.0 || value > 2958466.0)
         value = 0;
     const double whole = std::trunc(value);
     qint64 ms = std::llround(std::fabs(value - whole) * double(kMsPerDay));
