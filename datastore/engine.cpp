@@ -95,7 +95,8 @@ std::unique_ptr<Store> Store::open(const StoreLocation &where, Folder folder, Op
                             .arg(QDir::toNativeSeparators(where.path), db.lastError().text()));
         QString err;
         if (!s->m_dialect->prepareConnection(db, s->m_busyTimeoutMs, &err))
-            return fail(tr8("Gat ekki opnað gagnaskrána %1: %2").arg(QDir::toNativeSeparators(where.path), err));
+            return fail(tr8("Gat ekki opnað gagnaskrána %1; hún er skemmd eða ekki gagnaskrá Vorp.\r\nVilla: %2")
+                            .arg(QDir::toNativeSeparators(where.path), err));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
             const QString why = s->m_dialect->explain(q.lastError());
