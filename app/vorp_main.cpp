@@ -1,8 +1,8 @@
 // Vorp, the practice program.
 #include "foundation/ui/widgetseams.h"
+#include "settings/ui/vorpprogram.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -12,10 +12,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
     glimra::installWidgetSeams();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("TMainform"));
-    window.setWindowTitle(QStringLiteral("Vorp"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    glimra::VorpProgram program({});
+    return program.run(QApplication::arguments().mid(1));
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Credentials kept in the settings files (the insurer password, the registry access code, the SMS
+// request address) are stored sealed: "glimra-sealed:1:" + key id + ":" + base64 of
+// nonce (16 bytes) | cipher text | tag (16 bytes).
+//   - the key is 32 random bytes in the key file "Glimra.key" of the data folder (every workstation
+//     that shares the data folder, and so the settings, can read it); when the data folder cannot
+//     take the file, the program folder's key file is used;
+//   - the cipher text is the value XOR a key stream of HMAC-SHA256(Kenc, nonce | counter) blocks
+//     (HMAC as a pseudo-random function in counter mode), the tag HMAC-SHA256(Kmac, id | nonce |
+//     cipher text) cut to 16 bytes (encrypt-then-MAC); Kenc and Kmac are derived from the key with
+//     HMAC-SHA256 and distinct labels.
+// A settings file alone does not reveal a credential; the settings file together with the key file
+// does. A value that is not sealed (an older file) is read as it stands and sealed at the next save.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace glimra {
+
+class CredentialVault {
+public:
+    // The folders searched for the key file, in order; the first one also receives a new key.
+    void setKeyFolders(const QStringList &folders) { m_folders = folders; m_loaded = false; }
+    QStringList keyFolders() const { return m_folders; }
+
+    static bool isSealed(const QString &stored);
+    // The stored form of a value; an empty value stays empty. False (and the message) when no
+    // key can be read or made; *stored is then left empty, never the plain value.
+    bool seal(const QString &plain, QString *stored, QString *error = nullptr);
+    // The plain value of a stored form; a value that is not sealed is returned as it stands.
+    // False when a sealed value cannot be opened (wrong or missing key, damaged text).
+    bool reveal(const QString &stored, QString *plain, QString *error = nullptr);
+
+    static const char *keyFileName() { return "Glimra.key"; }
+
+private:
+    struct Key {
+        QByteArray bytes;
+        QString id;
+    };
+    bool loadKeys(QString *error);
+    bool makeKey(QString *error);
+    QStringList m_folders;
+    QList<Key> m_keys;
+    bool m_loaded = false;
+};
+
+} // namespace glimra

@@ -1,0 +1,105 @@
+#pragma once
+// The life of the Vorp process that needs no window: the one-instance rule, the process-wide
+// values set during start-up, the start-up checks with their messages, and the hooks through
+// which later subsystems join the start-up.
+#include "settings/settings.h"
+
+#include <QLockFile>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace glimra {
+
+// ---- One instance per logged-on session -------------------------------------------------
+// A lock file named after the program in the user's session folder (the run-time folder, else
+// the temporary folder). The lock is held for the life of the object; a lock left by a process
+// that no longer runs (a crash) is taken over.
+class InstanceGuard {
+public:
+    // lockFolder empty: the user's session folder.
+    explicit InstanceGuard(const QString &applicationTitle, const QString &lockFolder = QString());
+    bool isFirst() const { return m_first; }
+    QString lockPath() const { return m_path; }
+    static QString defaultLockFolder();
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_first = false;
+};
+
+// True when the command line lets a second instance start: its first argument is exactly "/M".
+bool allowsSecondInstance(const QStringList &arguments);
+
+// ---- Messages of the start --------------------------------------------------------------
+namespace startup_text {
+inline const QString alreadyRunning = QStringLiteral(
+    "Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.");
+inline const QString noVorpIni =
+    QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu.");
+inline const QString oldIniFormat = QStringLiteral("Úrelt INI-format (Prentarar)");
+inline const QString noTables =
+    QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini");
+inline const QString noNameIndex =
+    QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool");
+inline const QString missingFile = QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.");
+inline const QString patientChanged = QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?");
+inline const QString closeGlimra = QStringLiteral("Viltu loka Glimra núna?");
+inline const QString noPatient = QStringLiteral("Enginn sjúklingur inni!");
+} // namespace startup_text
+
+// ---- Process-wide values ----------------------------------------------------------------
+struct ProgramState {
+    QString ProgramDir;       // with a trailing delimiter
+    QString programFolder;    // without it
+    QString DataDir;
+    QString LocalDir;
+    QString tempDir;
+    QString logFile;
+    bool StartupFailed = false;
+    int OpenPatient = -1;
+    bool StofnModified = false;
+    bool dataStoreReady = false;
+    bool closingForUpdate = false;
+    // The printer control texts and the four character tables (resources/), as lines, for the
+    // print engine; a missing file leaves its list empty.
+    QStringList ctrlLines;
+    QMap<QString, QStringList> charTables;   // "Latin1", "PC861", "Roman8", "PC850"
+};
+
+// The session values that depend only on the program folder.
+void initProgramState(ProgramState &session, const QString &programDir);
+// Temp, Afrit and Prent in the program folder, with all missing parents.
+bool makeProgramFolders(const ProgramState &session);
+QString resourcePath(const ProgramState &session, const QString &file);
+
+// ---- Hooks of later subsystems ------------------------------------------------------------
+struct StartupHooks {
+    // Creates and opens the data module (aliases, upgrade, opna) at its place in the start, after
+    // the windows before it; false ends the program (the hook has shown its own message).
+    std::function<bool(Settings &settings, ProgramState &session, QString *error)> createDataModule;
+    // Whether the data folder holds the patient table. Without a data store the file
+    // "patient.db" (any letter case) is looked for in the folder.
+    std::function<bool(const QString &dataDir)> hasPatientTable;
+    // Whether the data folder holds the name index of the flexible search.
+    std::function<bool(const QString &dataDir)> hasNameIndex;
+};
+StartupHooks &startupHooks();
+
+// ---- Start-up steps that need no window ---------------------------------------------------
+// The drive mapping: when the shared file is named but missing and a mapping program is named,
+// start it through the shell and wait DriveMapDelay milliseconds when 0 < delay < 10000.
+void mapSharedDrive(const Settings &settings);
+// A file of a folder, whatever the letter case of its name (the empty text when missing).
+QString findFileNoCase(const QString &folder, const QString &name);
+// The data-folder check; the message (with the folder) when it fails.
+bool checkDataFolder(const QString &dataDir, QString *message);
+bool nameIndexMissing(const QString &dataDir);
+// The two chart pictures; the message with the path of the missing one.
+bool checkJawPictures(const ProgramState &session, QString *message);
+void loadPrintResources(ProgramState &session);
+
+} // namespace glimra

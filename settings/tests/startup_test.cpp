@@ -1,0 +1,427 @@
+// The start of Vorp in a throw-away program folder, with the real main window offscreen.
+#include "settings/ui/tbackform.h"
+#include "settings/ui/tmainform.h"
+#include "settings/ui/vorpprogram.h"
+#include "foundation/eventlog.h"
+#include "programfolder.h"
+#include "foundation/ansi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace glimra;
+using namespace glimra::test;
+
+namespace {
+VorpProgram::Options optionsFor(const ProgramFolder &pf)
+{
+    return {pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp")};
+}
+
+bool anyMainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TMainform"))
+            return true;
+    return false;
+}
+
+QString iniValue(const QByteArray &bytes, const char *section, const char *key)
+{
+    IniFile ini;
+    ini.loadBytes(bytes);
+    return ini.value(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("<missing>"));
+}
+} // namespace
+
+TEST(Startup, WithoutVorpIniShowsTheErrorAndNoMainWindow)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf(false);
+    VorpProgram program(optionsFor(pf));
+    EXPECT_FALSE(program.start({}));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(prompts.shown()[0].text,
+              QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu."));
+    EXPECT_EQ(program.mainform(), nullptr);
+    EXPECT_FALSE(anyMainWindow());
+}
+
+TEST(Startup, SecondInstanceIsRefusedUnlessTheFirstArgumentIsExactlyCapitalM)
+{
+    ProgramFolder pf;
+    InstanceGuard first(QStringLiteral("Vorp"), pf.lockFolder());
+    ASSERT_TRUE(first.isFirst());
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("/m")}, QStringList{QStringLiteral("-M")},
+                                    QStringList{QStringLiteral("x"), QStringLiteral("/M")}}) {
+        ScriptedPrompts prompts;
+        VorpProgram program(optionsFor(pf));
+        EXPECT_FALSE(program.start(args)) << args.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(prompts.texts(), QStringList{QStringLiteral(
+                                       "Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.")});
+        EXPECT_EQ(prompts.shown()[0].kind, QStringLiteral("error"));
+        EXPECT_EQ(program.mainform(), nullptr);
+    }
+    ScriptedPrompts prompts;
+    VorpProgram second(optionsFor(pf));
+    EXPECT_TRUE(second.start({QStringLiteral("/M")}));
+    ASSERT_NE(second.mainform(), nullptr);
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(Startup, NextStartSucceedsAfterTheFirstEndsAndAfterACrash)
+{
+    ProgramFolder pf;
+    {
+        InstanceGuard first(QStringLiteral("Vorp"), pf.lockFolder());
+        ASSERT_TRUE(first.isFirst());
+    }
+    InstanceGuard again(QStringLiteral("Vorp"), pf.lockFolder());
+    EXPECT_TRUE(again.isFirst());
+    const QString path = again.lockPath();
+
+    // A lock left behind by a process that has ended (a crash).
+    ProgramFolder crashed;
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString lock = QDir(crashed.lockFolder()).filePath(QStringLiteral("PREVINST_Vorp.lock"));
+    QDir().mkpath(crashed.lockFolder());
+    {
+        // The lock file as the ended process would have left it.
+        QLockFile model(lock);
+        ASSERT_TRUE(model.tryLock(0));
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray content = f.readAll();
+        f.close();
+        content = QByteArray::number(deadPid) + content.mid(content.indexOf('\n'));
+        model.unlock();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ASSERT_TRUE(QFile::exists(lock));
+    InstanceGuard afterCrash(QStringLiteral("Vorp"), crashed.lockFolder());
+    EXPECT_TRUE(afterCrash.isFirst());
+    EXPECT_FALSE(path.isEmpty());
+}
+
+TEST(Startup, MainWindowHasItsSixPagesAndStartsWithoutAPatient)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    auto *tabs = m->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 6);
+    const QStringList names = {QStringLiteral("Sækja"), QStringLiteral("Kort"), QStringLiteral("Stofn"),
+                               QStringLiteral("Status"), QStringLiteral("Perio"), QStringLiteral("Nýr")};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(tabs->tabText(i), names[i]);
+        EXPECT_EQ(m->page(names[i]), tabs->widget(i));
+    }
+    EXPECT_EQ(m->page(QStringLiteral("Page_Nyr")), tabs->widget(5));
+    // No patient: only "Sækja" and "Nýr" are shown, the patient items are off.
+    EXPECT_EQ(m->state().OpenPatient, -1);
+    EXPECT_TRUE(m->isPageVisible(QStringLiteral("Sækja")));
+    EXPECT_TRUE(m->isPageVisible(QStringLiteral("Nýr")));
+    EXPECT_FALSE(m->isPageVisible(QStringLiteral("Kort")));
+    EXPECT_FALSE(m->menuItem(QStringLiteral("M_patientclose"))->isEnabled());
+    EXPECT_EQ(m->currentPageName(), QStringLiteral("Sækja"));
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("Glimra - Tannlæknastofan"));
+    EXPECT_FALSE(m->upperJaw().isNull());
+    EXPECT_FALSE(m->lowerJaw().isNull());
+    EXPECT_EQ(m->state().charTables.value(QStringLiteral("PC861")).size(), 123);
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("Temp"))).exists());
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("Afrit"))).exists());
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("Prent"))).exists());
+
+    // The shortcuts of the table.
+    EXPECT_EQ(m->menuItem(QStringLiteral("HaettaM"))->shortcut(), QKeySequence(Qt::Key_F12));
+    EXPECT_EQ(m->menuItem(QStringLiteral("M_kvittun"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
+
+    // Opening and closing a patient.
+    m->Patient_opened(42, QStringLiteral("42 Jón Jónsson"));
+    EXPECT_TRUE(m->isPageVisible(QStringLiteral("Kort")));
+    EXPECT_EQ(m->findChild<QLabel *>(QStringLiteral("Sjuklnafnlabel"))->text(), QStringLiteral("42 Jón Jónsson"));
+    EXPECT_TRUE(m->menuItem(QStringLiteral("M_patientclose"))->isEnabled());
+    int chartWritten = 0;
+    m->writeChart = [&] { ++chartWritten; };
+    m->showPage(QStringLiteral("Kort"));
+    m->menuItem(QStringLiteral("M_patientclose"))->trigger();
+    EXPECT_EQ(chartWritten, 1);
+    EXPECT_EQ(m->state().OpenPatient, -1);
+    EXPECT_EQ(m->patientName(), QStringLiteral("Enginn sjúklingur inni!"));
+    EXPECT_TRUE(m->findChild<QLabel *>(QStringLiteral("Sjuklnafnlabel"))->text().isEmpty());
+    EXPECT_EQ(m->currentPageName(), QStringLiteral("Sækja"));
+
+    m->Status_text(QStringLiteral("Sækir gögn"));
+    EXPECT_EQ(m->statusText(), QStringLiteral("  Sækir gögn"));
+    m->Status_text(QString());
+    EXPECT_TRUE(m->statusText().isEmpty());
+
+    // A screenshot for people to look at (GLIMRA_SCREENSHOT names the file).
+    if (const QString shot = qEnvironmentVariable("GLIMRA_SCREENSHOT"); !shot.isEmpty()) {
+        m->Patient_opened(1001, QStringLiteral("1001  Guðrún Ósk Þórðardóttir  120160-3389"));
+        m->showPage(QStringLiteral("Sækja"));
+        m->resize(1280, 800);
+        QTest::qWait(50);
+        EXPECT_TRUE(m->grab().save(shot));
+    }
+}
+
+TEST(Startup, StartupChecksShowTheirMessages)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ProgramFolder &)> prepare;
+        QString kind;
+        QString text;   // "{}" stands for the folder
+    } cases[] = {
+        {"old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); }, QStringLiteral("warning"),
+         QStringLiteral("Úrelt INI-format (Prentarar)")},
+        {"no printer format", [](ProgramFolder &pf) { pf.write(QStringLiteral("Vorp.ini"), "[Path]\nDB=\\DB\n"); },
+         QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)")},
+        {"no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); }, QStringLiteral("error"),
+         QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB")},
+        {"no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
+         QStringLiteral("error"),
+         QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp")},
+        {"no lower jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp"))); },
+         QStringLiteral("error"),
+         QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ne8.bmp")},
+    };
+    for (const Case &c : cases) {
+        ScriptedPrompts prompts;
+        ProgramFolder pf;
+        c.prepare(pf);
+        VorpProgram program(optionsFor(pf));
+        EXPECT_FALSE(program.start({})) << c.name;
+        ASSERT_EQ(prompts.shown().size(), 1u) << c.name;
+        EXPECT_EQ(prompts.shown()[0].kind, c.kind) << c.name;
+        QString expected = c.text;
+        expected.replace(QStringLiteral("{}"), QDir::toNativeSeparators(QDir(pf.path()).absolutePath()));
+        EXPECT_EQ(prompts.shown()[0].text, expected) << c.name;
+        EXPECT_FALSE(anyMainWindow()) << c.name;
+    }
+}
+
+TEST(Startup, MissingNameIndexWarnsAndGoesOn)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.appendIni("[Options]\nFlex_search=1");
+    VorpProgram program(optionsFor(pf));
+    EXPECT_TRUE(program.start({}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool")});
+}
+
+TEST(Startup, DriveMappingStartsTheProgramAndSleepsOnlyWithinTheLimits)
+{
+    struct Case {
+        int delay;
+        qint64 slept;
+    } cases[] = {{10000, 0}, {0, 0}, {-5, 0}, {500, 500}, {9999, 9999}};
+    for (const Case &c : cases) {
+        ScriptedPrompts prompts;
+        FakeClock clock;
+        RecordingLauncher launcher;
+        ProgramFolder pf;
+        pf.appendIni("[Common]\nSettings=" + pf.file(QStringLiteral("net/Common.ini")).toUtf8() +
+                     "\n[DriveMap]\nDriveMapPath=" + pf.file(QStringLiteral("tengja.cmd")).toUtf8() +
+                     "\nDriveMapDelay=" + QByteArray::number(c.delay));
+        const qint64 before = clock.ticks();
+        VorpProgram program(optionsFor(pf));
+        EXPECT_TRUE(program.start({})) << c.delay;
+        ASSERT_EQ(launcher.opened.size(), 1) << c.delay;
+        EXPECT_EQ(launcher.opened[0].toLocalFile(), pf.file(QStringLiteral("tengja.cmd")));
+        EXPECT_EQ(clock.ticks() - before, c.slept) << c.delay;
+    }
+}
+
+TEST(Startup, SharedFileLayeringThroughAWholeStartAndClose)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.write(QStringLiteral("Common.ini"), "[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
+                                           "[Sjúklingur]\nAfrita=#NAME\n");
+    pf.appendIni("[Common]\nSettings=" + pf.file(QStringLiteral("Common.ini")).toUtf8() + "\n[Options]\nPrentaHaus=EIGIN\n");
+    {
+        VorpProgram program(optionsFor(pf));
+        ASSERT_TRUE(program.start({}));
+        Settings &s = program.mainform()->settings();
+        EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("PrentaHaus")), QStringLiteral("EIGIN"));
+        EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("Reikningur")), QStringLiteral("Sameiginlegur"));
+        prompts.answerYes();   // "Viltu loka Glimra núna?"
+        program.mainform()->close();
+    }
+    const QByteArray vorp = pf.read(QStringLiteral("Vorp.ini"));
+    EXPECT_EQ(iniValue(vorp, "Options", "PrentaHaus"), QStringLiteral("EIGIN"));
+    EXPECT_EQ(iniValue(vorp, "Options", "Reikningur"), QStringLiteral("Sameiginlegur"));
+    EXPECT_EQ(iniValue(vorp, "Sjúklingur", "Afrita"), QStringLiteral("#NAME"));
+    EXPECT_EQ(pf.read(QStringLiteral("Common.ini")), QByteArray("[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
+                                                                "[Sjúklingur]\nAfrita=#NAME\n"));
+}
+
+TEST(Closing, SaveQuestionComesBeforeTheExitQuestion)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    m->menuItem(QStringLiteral("M_autosave"))->setChecked(false);
+    m->menuItem(QStringLiteral("M_warnexit"))->setChecked(true);
+    int saved = 0;
+    m->saveMasterRecord = [&] { ++saved; };
+    m->Patient_opened(7, QStringLiteral("7 Anna"));
+    m->setStofnModified(true);
+
+    prompts.answerYes().answerNo();   // save: yes; close Glimra: no
+    EXPECT_FALSE(m->close());
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?"),
+                                            QStringLiteral("Viltu loka Glimra núna?")}));
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(m->state().StofnModified);
+    EXPECT_EQ(prompts.shown()[1].kind, QStringLiteral("choice"));
+
+    // Answered: closes, writes the chart of the open patient and the settings.
+    int chart = 0;
+    m->writeChart = [&] { ++chart; };
+    m->settings().practitioner(1).Nafn = QStringLiteral("Ný Nafnsdóttir");
+    prompts.clear();
+    prompts.answerYes();
+    EXPECT_TRUE(m->close());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Viltu loka Glimra núna?")});
+    EXPECT_EQ(chart, 1);
+    EXPECT_EQ(iniValue(pf.read(QStringLiteral("Vorp.ini")), "Læknir", "Nafn"), QStringLiteral("Ný Nafnsdóttir"));
+}
+
+TEST(Closing, AutosaveAndNoExitWarningCloseWithoutQuestions)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    m->menuItem(QStringLiteral("M_warnexit"))->setChecked(false);
+    int saved = 0;
+    m->saveMasterRecord = [&] { ++saved; };
+    m->setStofnModified(true);
+    EXPECT_TRUE(m->close());
+    EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_EQ(saved, 1);
+}
+
+TEST(Closing, EmptiedPractitionerDisappearsFromTheFile)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.appendIni("[Læknir]\nNafn=Fyrsti\nNafn2=Annar\nLitur2=$00FF00\nNafn3=Þriðji");
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    m->menuItem(QStringLiteral("M_warnexit"))->setChecked(false);
+    m->settings().practitioner(2).Nafn.clear();
+    ASSERT_TRUE(m->close());
+    const QByteArray vorp = pf.read(QStringLiteral("Vorp.ini"));
+    EXPECT_EQ(iniValue(vorp, "Læknir", "Nafn"), QStringLiteral("Fyrsti"));
+    EXPECT_EQ(iniValue(vorp, "Læknir", "Nafn2"), QStringLiteral("<missing>"));
+    EXPECT_EQ(iniValue(vorp, "Læknir", "Litur2"), QStringLiteral("<missing>"));
+    EXPECT_EQ(iniValue(vorp, "Læknir", "Nafn3"), QStringLiteral("Þriðji"));
+}
+
+TEST(EventLog, LongCaptionIsWrittenWholeAndEmptyTextWritesTheCaptionAlone)
+{
+    ScriptedPrompts prompts;
+    FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7, 42)));
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    Log_event(QStringLiteral("DataForm.laesa"), QStringLiteral("Endurlæsing"));
+    Log_event(QStringLiteral("Stutt"), QStringLiteral("texti"));
+    Log_event(QStringLiteral("Aðeins"), QString());
+    const QByteArray log = pf.read(QStringLiteral("Vorp.log"));
+    EXPECT_TRUE(log.contains(toAnsi(QStringLiteral("2026.12.14 09:05:07.042  DataForm.laesa: Endurlæsing\r\n"))));
+    EXPECT_TRUE(log.contains("2026.12.14 09:05:07.042  Stutt       : texti\r\n"));
+    EXPECT_TRUE(log.contains(toAnsi(QStringLiteral("2026.12.14 09:05:07.042  Aðeins\r\n"))));
+    EXPECT_TRUE(log.contains("FormCreate  : Endir\r\n"));
+}
+
+TEST(ComponentState, CheckMarksAndTextsAreStoredAndRestored)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    {
+        VorpProgram program(optionsFor(pf));
+        ASSERT_TRUE(program.start({}));
+        TMainform *m = program.mainform();
+        m->menuItem(QStringLiteral("M_warnexit"))->setChecked(false);
+        m->menuItem(QStringLiteral("M_debug_details"))->setChecked(true);
+        ASSERT_TRUE(m->close());
+    }
+    VorpProgram again(optionsFor(pf));
+    ASSERT_TRUE(again.start({}));
+    TMainform *m = again.mainform();
+    EXPECT_FALSE(m->menuItem(QStringLiteral("M_warnexit"))->isChecked());
+    EXPECT_TRUE(m->menuItem(QStringLiteral("M_debug_details"))->isChecked());
+    EXPECT_TRUE(logLevels().details);
+    EXPECT_TRUE(m->menuItem(QStringLiteral("M_showwarning"))->isChecked());   // designed state
+    EXPECT_EQ(m->findChild<QLineEdit *>(QStringLiteral("Listdate"))->text(),
+              QLocale().toString(appClock().today(), QLocale::ShortFormat));
+    m->menuItem(QStringLiteral("M_debug_details"))->setChecked(false);
+    EXPECT_FALSE(logLevels().details);
+}
+
+TEST(Startup, BackgroundWindowWhenTheOptionIsOn)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.appendIni("[Options]\nBakgrunnur=1\n[Stofa]\nEigandi=Tannsi ehf.");
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TbackForm *back = program.mainform()->backForm();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(back->windowTitle(), QStringLiteral("Glimra - Tannsi ehf."));
+    ASSERT_GT(back->labels().size(), 2);
+    EXPECT_EQ(back->labels()[0]->pos(), QPoint(30, 30));
+    EXPECT_EQ(back->labels()[1]->text(), QStringLiteral("Tannsi ehf."));
+}
+
+TEST(Startup, DataModuleHookRunsAtItsPlaceAndCanEndTheStart)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    QString seenDataDir;
+    startupHooks().createDataModule = [&](Settings &, ProgramState &state, QString *error) {
+        seenDataDir = state.DataDir;
+        *error = QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?");
+        return false;
+    };
+    VorpProgram program(optionsFor(pf));
+    EXPECT_FALSE(program.start({}));
+    startupHooks().createDataModule = nullptr;
+    EXPECT_EQ(seenDataDir, QDir(pf.file(QStringLiteral("DB"))).absolutePath());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?")});
+    EXPECT_FALSE(anyMainWindow());
+}
