@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "foundation/ui/widgetseams.h"
+#include "settings/datastorelink.h"
 #include "settings/ui/vorpprogram.h"
 
 #include <QApplication>
@@ -12,6 +13,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
     glimra::installWidgetSeams();
 
-    glimra::VorpProgram program({});
-    return program.run(QApplication::arguments().mid(1));
+    glimra::installDataStoreHooks();
+    int code = 0;
+    {
+        glimra::VorpProgram program({});
+        code = program.run(QApplication::arguments().mid(1));
+    }
+    glimra::closeDataModule();
+    return code;
 }

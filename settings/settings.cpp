@@ -31,12 +31,13 @@ QString withTrailingDelimiter(QString path)
     return path;
 }
 
-// A folder setting: a value beginning with a path delimiter is taken relative to the program
-// folder; delimiters of either kind are accepted and doubled ones collapse.
+// A folder setting: a value beginning with a backslash is taken relative to the program folder
+// (a value beginning with "/" is an absolute path on the systems that write it so); delimiters
+// of either kind are accepted and doubled ones collapse.
 QString folderSetting(const QString &value, const QString &programFolder)
 {
     QString v = value;
-    if (v.startsWith(QLatin1Char('\\')) || v.startsWith(QLatin1Char('/')))
+    if (v.startsWith(QLatin1Char('\\')) && !v.startsWith(QLatin1String("\\\\")))
         v = programFolder + v;
     v.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return v.isEmpty() ? v : QDir::cleanPath(v);

@@ -79,11 +79,14 @@ QString resourcePath(const ProgramState &session, const QString &file);
 // ---- Hooks of later subsystems ------------------------------------------------------------
 struct StartupHooks {
     // Creates and opens the data module (aliases, upgrade, opna) at its place in the start, after
-    // the windows before it; false ends the program (the hook has shown its own message).
+    // the windows before it; false ends the program (the hook has shown its message; *error
+    // repeats it for the event log).
     std::function<bool(Settings &settings, ProgramState &session, QString *error)> createDataModule;
     // Whether the data folder holds the patient table. Without a data store the file
     // "patient.db" (any letter case) is looked for in the folder.
     std::function<bool(const QString &dataDir)> hasPatientTable;
+    // Run before the data folder is checked: a new installation may get its empty store here.
+    std::function<void(const QString &dataDir, const QString &localDir, const QString &programFolder)> prepareDataFolder;
     // Whether the data folder holds the name index of the flexible search.
     std::function<bool(const QString &dataDir)> hasNameIndex;
 };

@@ -128,9 +128,9 @@ TEST(Settings, DataFolderRelativeToTheProgramFolder)
         QString data, local;
     } cases[] = {
         {"[Path]\nDB=\\Gogn\nLOCALDB=\n", QStringLiteral("/opt/vorp/Gogn"), QStringLiteral("/opt/vorp/Gogn")},
-        {"[Path]\nDB=\\\\Gogn\\\\x\n", QStringLiteral("/opt/vorp/Gogn/x"), QStringLiteral("/opt/vorp/LocalDB")},
+        {"[Path]\nDB=\\Gogn\\\\x\n", QStringLiteral("/opt/vorp/Gogn/x"), QStringLiteral("/opt/vorp/LocalDB")},
         {"", QStringLiteral("/opt/vorp/DB"), QStringLiteral("/opt/vorp/LocalDB")},
-        {"[Path]\nDB=/srv/gogn\nLOCALDB=/srv/stadbundid\n", QStringLiteral("/opt/vorp/srv/gogn"), QStringLiteral("/opt/vorp/srv/stadbundid")},
+        {"[Path]\nDB=/srv/gogn\nLOCALDB=/srv/stadbundid\n", QStringLiteral("/srv/gogn"), QStringLiteral("/srv/stadbundid")},
     };
     for (const Case &c : cases) {
         Files f;

@@ -416,6 +416,7 @@ TEST(Startup, DataModuleHookRunsAtItsPlaceAndCanEndTheStart)
     startupHooks().createDataModule = [&](Settings &, ProgramState &state, QString *error) {
         seenDataDir = state.DataDir;
         *error = QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?");
+        Show_error(*error);
         return false;
     };
     VorpProgram program(optionsFor(pf));

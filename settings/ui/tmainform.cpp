@@ -1,7 +1,9 @@
 #include "settings/ui/tmainform.h"
 #include "settings/ui/tbackform.h"
 #include "settings/ui/windowplacement.h"
+#include "foundation/displaytexts.h"
 #include "foundation/eventlog.h"
+#include "foundation/ui/windowplacement.h"
 #include "foundation/seams.h"
 
 #include <QAction>
@@ -88,6 +90,8 @@ TMainform::TMainform(const QString &programDir, ComponentStore &store, QWidget *
 
 TMainform::~TMainform()
 {
+    setDisplayTextSource({});
+    setWindowRestorer({});
     delete m_back;
 }
 
@@ -362,8 +366,11 @@ void TMainform::FormCreate()
     m_nameLabel->clear();
     makeProgramFolders(s);
 
-    // 3. Display texts.
+    // 3. Display texts: the program-wide list, with the settings' own texts (status marks) first.
     m_settings.loadDisplayTexts(resourcePath(s, QStringLiteral("Text.txt")));
+    Load_display_texts(resourcePath(s, QStringLiteral("Text.txt")));
+    setDisplayTextSource([this](const QString &key) { return m_settings.displayTexts().value(key); });
+    setWindowRestorer([this](QWidget *window, const QString &name) { Restore_window(m_settings, window, name); });
 
     // 4. The search page; the no-patient state.
     showPage(QStringLiteral("Sækja"));
@@ -394,6 +401,8 @@ void TMainform::FormCreate()
     s.LocalDir = m_settings.localDir();
 
     // 8. The data folder.
+    if (startupHooks().prepareDataFolder)
+        startupHooks().prepareDataFolder(s.DataDir, s.LocalDir, s.programFolder);
     QString message;
     if (!checkDataFolder(s.DataDir, &message)) {
         Show_error(message);

@@ -70,8 +70,7 @@ bool VorpProgram::start(const QStringList &arguments)
     if (const auto &hook = startupHooks().createDataModule) {
         QString error;
         if (!hook(m_main->settings(), session, &error)) {
-            if (!error.isEmpty())
-                Show_error(error);
+            Log_event(QStringLiteral("Starting"), QStringLiteral("TDataForm: ") + error);
             m_main.reset();
             return false;
         }

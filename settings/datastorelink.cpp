@@ -1,0 +1,85 @@
+#include "settings/datastorelink.h"
+#include "datastore/dataform.h"
+#include "datastore/engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace glimra {
+
+namespace {
+std::unique_ptr<TDataForm> &module()
+{
+    static std::unique_ptr<TDataForm> m;
+    return m;
+}
+
+bool storeHasTable(const QString &dataDir, const QString &table)
+{
+    const StoreLocation where = StoreLocation::sqliteFolder(dataDir, Folder::Data);
+    if (!QFileInfo::exists(where.path))
+        return false;
+    QString error;
+    auto store = Store::open(where, Folder::Data, Store::OpenMode::ReadOnly, &error);
+    return store && store->hasTable(table);
+}
+
+// A new installation: the data folder inside the program folder, still without a store.
+// Only then is an empty store made; a folder elsewhere (a server share that is not reachable)
+// never gets one.
+bool isNewInstallation(const QString &dataDir, const QString &programFolder)
+{
+    const QString data = QDir::cleanPath(QDir(dataDir).absolutePath());
+    const QString program = QDir::cleanPath(QDir(programFolder).absolutePath());
+    return data.startsWith(program + QLatin1Char('/'))
+           && !QFileInfo::exists(StoreLocation::sqliteFolder(dataDir, Folder::Data).path);
+}
+} // namespace
+
+void installDataStoreHooks()
+{
+    StartupHooks &hooks = startupHooks();
+    hooks.hasPatientTable = [](const QString &dataDir) { return storeHasTable(dataDir, QStringLiteral("patient")); };
+    hooks.hasNameIndex = [](const QString &dataDir) { return storeHasTable(dataDir, QStringLiteral("Leit")); };
+    hooks.prepareDataFolder = [](const QString &dataDir, const QString &localDir, const QString &programFolder) {
+        if (!isNewInstallation(dataDir, programFolder))
+            return;
+        DataConfig config;
+        config.dataDir = dataDir;
+        config.localDir = localDir;
+        QDir().mkpath(dataDir);
+        if (!localDir.isEmpty())
+            QDir().mkpath(localDir);
+        QString error;
+        createNewStore(config, &error);
+    };
+    hooks.createDataModule = [](Settings &settings, ProgramState &state, QString *error) {
+        DataConfig config;
+        config.dataDir = state.DataDir;
+        config.localDir = state.LocalDir;
+        config.dataAlias = settings.text(QStringLiteral("Path"), QStringLiteral("DBAlias"));
+        config.fileSharing = settings.flag(QStringLiteral("Options"), QStringLiteral("FileSharing"));
+        config.uniqueFloor = int(settings.number(QStringLiteral("Special"), QStringLiteral("Unique")));
+        config.reIndex = settings.flag(QStringLiteral("Special"), QStringLiteral("ReIndex"));
+        ValueList &notu = settings.printers().documents[0];
+        if (notu.contains(QStringLiteral("Númer"))) {
+            config.oldInvoiceNumber = notu.value(QStringLiteral("Númer"));
+            config.onOldInvoiceNumberTaken = [&settings] { settings.printers().documents[0].remove(QStringLiteral("Númer")); };
+        }
+        module() = openDataModule(config, error);
+        return module() != nullptr;
+    };
+}
+
+TDataForm *startedDataModule() { return module().get(); }
+
+void closeDataModule()
+{
+    if (module()) {
+        module()->loka();
+        setDataModule(nullptr);
+        module().reset();
+    }
+}
+
+} // namespace glimra
