@@ -456,6 +456,26 @@ bool Table::open(QString *error)
     }
     m_rowIdName = m_def->autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : m_def->autoIncField();
     cols << d.quoteName(m_rowIdName) << d.quoteName(QString::fromLatin1(kRowVersionColumn));
+    m_present.assign(m_def->fields.size(), false);
+    QStringList ins, insAuto, marks, marksAuto;
+    for (int i = 0; i < m_def->fields.size(); ++i) {
+        const FieldDef &fd = m_def->fields[i];
+        m_present[size_t(i)] = have.contains(fd.name.toLower());
+        if (!m_present[size_t(i)])
+            continue;
+        insAuto << d.quoteName(fd.name);
+        marksAuto << QStringLiteral("?");
+        if (fd.type != FieldType::AutoInc) {
+            ins << d.quoteName(fd.name);
+            marks << QStringLiteral("?");
+        }
+    }
+    const QString table = d.quoteName(m_def->sqlName());
+    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, ins.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    m_insertSqlWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, insAuto.join(QLatin1Char(',')), marksAuto.join(QLatin1Char(',')));
+    m_insertSql += d.insertReturning(d.quoteName(m_rowIdName));
+    m_insertSqlWithAuto += d.insertReturning(d.quoteName(m_rowIdName));
     m_select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), d.quoteName(m_def->sqlName()));
     m_state = State::Browse;
     clearWindow();
@@ -615,8 +635,12 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
     };
     const int nIndex = int(m_index.fields.size());
     if (m_hasRange) {
-        const int ns = qMin(int(m_rangeStart.size()), nIndex);
-        const int ne = qMin(int(m_rangeEnd.size()), nIndex);
+        // After a keyset key inside the range, the bound behind it is implied; leaving it out
+        // lets the index seek start at the key rather than at the range's start.
+        const bool skipStart = f.after && f.dir == Dir::Forward;
+        const bool skipEnd = f.after && f.dir == Dir::Backward;
+        const int ns = skipStart ? 0 : qMin(int(m_rangeStart.size()), nIndex);
+        const int ne = skipEnd ? 0 : qMin(int(m_rangeEnd.size()), nIndex);
         if (ns > 0) {
             conds << tuple(ns, false) + QStringLiteral(" >= ") + params(ns);
             bindKey(m_rangeStart, ns);
@@ -703,11 +727,12 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
     const int n = int(m_def->fields.size()) + 2;
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
-        Row r;
-        r.values.reserve(n);
+        out->emplace_back();
+        Row &r = out->back();
+        r.values.resize(n);
+        QVariant *v = r.values.data();
         for (int i = 0; i < n; ++i)
-            r.values.append(q->value(i));
-        out->push_back(std::move(r));
+            v[i] = q->value(i);
     }
     q->finish();
     if (f.dir == Dir::Backward)
@@ -1018,11 +1043,21 @@ QVariant Table::rawValue(int column) const
     return r->values[column];
 }
 
+int Table::fieldPos(const QString &name) const
+{
+    auto it = m_fieldCache.constFind(name);
+    if (it != m_fieldCache.constEnd())
+        return it.value();
+    const int i = m_def ? m_def->fieldIndex(name) : -1;
+    m_fieldCache.insert(name, i);
+    return i;
+}
+
 QVariant Table::value(const QString &field) const
 {
     if (!m_def)
         return QVariant();
-    const int i = m_def->fieldIndex(field);
+    const int i = fieldPos(field);
     if (i >= 0) {
         if (!currentRow())
             return typed(i, QVariant());
@@ -1036,10 +1071,35 @@ QVariant Table::value(const QString &field) const
     return QVariant();
 }
 
-QString Table::text(const QString &field) const { return value(field).toString(); }
-int Table::integer(const QString &field) const { return value(field).toInt(); }
-double Table::number(const QString &field) const { return value(field).toDouble(); }
-bool Table::logical(const QString &field) const { return value(field).toBool(); }
+// The typed readers go straight to the stored value (no intermediate QVariant) for stored fields.
+QString Table::text(const QString &field) const
+{
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i >= 0 && m_def->fields[i].type != FieldType::Blob && m_def->fields[i].type != FieldType::Bytes)
+        return currentRow() ? rawValue(i).toString() : QString();
+    return value(field).toString();
+}
+int Table::integer(const QString &field) const
+{
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i >= 0)
+        return currentRow() ? rawValue(i).toInt() : 0;
+    return value(field).toInt();
+}
+double Table::number(const QString &field) const
+{
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i >= 0)
+        return currentRow() ? rawValue(i).toDouble() : 0.0;
+    return value(field).toDouble();
+}
+bool Table::logical(const QString &field) const
+{
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i >= 0)
+        return currentRow() ? rawValue(i).toInt() != 0 : false;
+    return value(field).toBool();
+}
 QByteArray Table::bytes(const QString &field) const { return value(field).toByteArray(); }
 
 bool Table::isNull(const QString &field) const
@@ -1071,7 +1131,7 @@ bool Table::setValue(const QString &field, const QVariant &value, QString *error
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr8("Færslan er ekki í breytingu."), error);
-    const int i = m_def->fieldIndex(field);
+    const int i = fieldPos(field);
     if (i < 0)
         return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, field), error);
     m_edit.values[i] = toStored(m_def->fields[i], value, false);
@@ -1139,27 +1199,26 @@ bool Table::post(QString *error)
     if (m_state != State::Edit && m_state != State::Insert)
         return true;
     const SqlDialect &d = m_openStore->dialect();
-    const QSet<QString> &have = m_openStore->columnsOf(*m_def);
     const QString table = d.quoteName(m_def->sqlName());
     QString err;
     if (m_state == State::Insert) {
-        QStringList cols, marks;
         QVariantList binds;
+        binds.reserve(m_def->fields.size());
+        bool autoGiven = false;
         for (int i = 0; i < m_def->fields.size(); ++i) {
-            const FieldDef &f = m_def->fields[i];
-            if (!have.contains(f.name.toLower())) {
+            if (!m_present[size_t(i)]) {
                 if (m_dirty[size_t(i)])
-                    return fail(tr8("Svið %1 vantar í töflu %2.").arg(f.name, m_def->fileName), error);
+                    return fail(tr8("Svið %1 vantar í töflu %2.").arg(m_def->fields[i].name, m_def->fileName), error);
                 continue;
             }
-            if (f.type == FieldType::AutoInc && m_edit.values[i].isNull())
-                continue;
-            cols << d.quoteName(f.name);
-            marks << QStringLiteral("?");
+            if (m_def->fields[i].type == FieldType::AutoInc) {
+                autoGiven = !m_edit.values[i].isNull();
+                if (!autoGiven)
+                    continue;
+            }
             binds << m_edit.values[i];
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        const QString &sql = autoGiven ? m_insertSqlWithAuto : m_insertSql;
         QSqlQuery *q = m_openStore->prepared(sql, &err);
         if (!q)
             return fail(err, error);
@@ -1170,7 +1229,7 @@ bool Table::post(QString *error)
             q->finish();
             return fail(err, error);
         }
-        const qint64 rid = q->lastInsertId().toLongLong();
+        const qint64 rid = q->isSelect() && q->next() ? q->value(0).toLongLong() : q->lastInsertId().toLongLong();
         q->finish();
         Row r = m_edit;
         r.values[rowIdPos()] = rid;
@@ -1193,7 +1252,7 @@ bool Table::post(QString *error)
         if (!m_dirty[size_t(i)])
             continue;
         const FieldDef &f = m_def->fields[i];
-        if (!have.contains(f.name.toLower()))
+        if (!m_present[size_t(i)])
             return fail(tr8("Svið %1 vantar í töflu %2.").arg(f.name, m_def->fileName), error);
         sets << d.quoteName(f.name) + QStringLiteral(" = ?");
         binds << m_edit.values[i];

@@ -351,6 +351,12 @@ private:
     QString m_lastError;
     QString m_select;              // "SELECT <columns> FROM <table>"
     QString m_rowIdName;
+    // Worked out once per open: which catalogue fields the store's table has, and the insert.
+    std::vector<bool> m_present;
+    QString m_insertSql;           // every present field but an AutoInc one
+    QString m_insertSqlWithAuto;   // with the AutoInc field given
+    mutable QHash<QString, int> m_fieldCache;   // field name as asked -> position (-1 none)
+    int fieldPos(const QString &name) const;
 };
 
 // The message when a post meets a record another workstation changed or deleted meanwhile.
