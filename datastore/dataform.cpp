@@ -1,4 +1,5 @@
 #include "datastore/dataform.h"
+#include "datastore/pgserver.h"
 
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
@@ -219,8 +220,8 @@ bool TDataForm::aliasVORP(const QString &dir, const QString &ldir, QString *erro
     }
     m_session.reset();
     const QString alias = m_config.dataAlias.isEmpty() ? QStringLiteral("VORP") : m_config.dataAlias;
-    const StoreLocation data = StoreLocation::sqliteFolder(dir, Folder::Data);
-    if (!QFileInfo::exists(data.path)) {
+    const StoreLocation data = storeLocationFor(dir, Folder::Data);   // a folder, or a postgresql:// server
+    if (data.backend == Backend::SQLite && !QFileInfo::exists(data.path)) {
         // No store where the data should be: the file server is not reached, or the folder is wrong.
         if (error)
             *error = tr8("Fann ekki gögn! Er móðurstöð í sambandi?");
@@ -565,6 +566,8 @@ void TDataForm::Hreinsalaes()
             Log_event(QStringLiteral("DataForm.Hreinsalaes"), err);
         m_lockDepth = 0;
     }
+    if (Store *s = dataStore())
+        s->releaseLocks();   // records this workstation held under edit (server store)
     Show_info(text);
 }
 
@@ -782,7 +785,8 @@ bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
 // ---- Start-up ----------------------------------------------------------------------------
 bool createNewStore(const DataConfig &config, QString *error)
 {
-    if (!buildStoreFile(config.dataDir, Folder::Data, error))
+    if (isServerAddress(config.dataDir) ? !createServerStore(config.dataDir, error)
+                                        : !buildStoreFile(config.dataDir, Folder::Data, error))
         return false;
     if (!config.localDir.isEmpty()
         && !QFileInfo::exists(StoreLocation::sqliteFolder(config.localDir, Folder::Local).path))

@@ -52,7 +52,9 @@ public:
     virtual QString driverName() const = 0;
 
     // "name" with embedded quotes doubled.
-    QString quoteName(const QString &name) const;
+    // (PostgreSQL folds the name to lower case first, so that names match without regard to case
+    // there too, quoted or not.)
+    virtual QString quoteName(const QString &name) const;
     // The SQL name of an index: table and index joined by "." ("Patient.namex"); the primary
     // key's index is "<table>.$pk".
     QString sqlIndexName(const TableDef &table, const QString &indexName) const;

@@ -44,6 +44,10 @@ public:
     Backend backend() const override { return Backend::PostgreSQL; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
 
+    // Names are kept in lower case on the server, so that SQL matches them without regard to
+    // case whether it quotes them or not (as SQLite does); metadata gives the catalogue's spelling.
+    QString quoteName(const QString &name) const override { return SqlDialect::quoteName(name.toLower()); }
+
     QString columnType(const FieldDef &f) const override
     {
         switch (f.type) {
@@ -62,7 +66,8 @@ public:
 
     QString collateClause(bool caseInsensitive) const override
     {
-        return QStringLiteral(" COLLATE ") + quoteName(QString::fromLatin1(caseInsensitive ? kIcelandicCi : kIcelandic));
+        // A collation's name keeps its letter case ("is-IS-x-icu").
+        return QStringLiteral(" COLLATE ") + SqlDialect::quoteName(QString::fromLatin1(caseInsensitive ? kIcelandicCi : kIcelandic));
     }
 
     QString scalarMax() const override { return QStringLiteral("GREATEST"); }
@@ -206,6 +211,9 @@ public:
             return QStringLiteral("Færsla með sama lykli er þegar til.");
         if (code == QLatin1String("25P02"))
             return QStringLiteral("Fyrri skipun í verkinu mistókst; ekkert af verkinu verður vistað.");
+        if (code == QLatin1String("42601") && e.databaseText().contains(QLatin1String("unterminated quoted string")))
+            // A bound text cut short at a NUL character: the server keeps no NUL in text.
+            return QStringLiteral("Textinn inniheldur núlltákn (NUL), sem gagnagrunnsþjónninn geymir ekki; ekkert var vistað.");
         if (code == QLatin1String("3D000"))
             return QStringLiteral("Gagnagrunnurinn finnst ekki á þjóninum.");
         if (code.startsWith(QLatin1String("28")))
@@ -271,7 +279,7 @@ public:
                                  "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() "
                                  "AND lower(c.relname) = lower(?) ORDER BY c.relname = ? DESC LIMIT 1"));
         q.addBindValue(t.sqlName());
-        q.addBindValue(t.sqlName());
+        q.addBindValue(t.sqlName().toLower());
         if (q.exec() && q.next())
             return q.value(0).toString();
         return QString();
@@ -315,7 +323,7 @@ public:
             if (name == QLatin1String(kRowIdColumn) || name == QLatin1String(kRowVersionColumn))
                 continue;
             ColumnInfo c;
-            c.name = name;
+            c.name = t.field(name) ? t.field(name)->name : name;
             const QString type = q.value(1).toString();
             const int typmod = q.value(2).toInt();
             const QString coll = q.value(3).toString();
@@ -386,6 +394,8 @@ public:
                 current = sqlName;
                 Building b;
                 b.info.name = sqlName.mid(prefix.size());
+                if (const IndexDef *known = t.index(b.info.name))
+                    b.info.name = known->name;
                 if (b.info.name == QLatin1String("$pk")) {
                     b.info.name.clear();
                     b.info.options |= IxPrimary;
@@ -400,7 +410,7 @@ public:
                 b.info.options |= IxExpression;
                 continue;
             }
-            b.info.fields << col;
+            b.info.fields << (t.field(col) ? t.field(col)->name : col);
             if (q.value(4).toBool())
                 b.info.options |= IxDescending;
             const FieldDef *fd = t.field(col);

@@ -1174,10 +1174,17 @@ bool Table::edit(QString *error)
     Fetch f;
     f.rowId = m_rows[size_t(m_current)].values[rowIdPos()].toLongLong();
     f.limit = 1;
-    if (!fetch(f, &fresh))
+    QString lockError;
+    if (!m_openStore->lockRecord(*m_def, f.rowId, &lockError))
+        return fail(lockError, error);
+    if (!fetch(f, &fresh)) {
+        m_openStore->unlockRecord(*m_def, f.rowId);
         return fail(m_lastError, error);
-    if (fresh.empty())
+    }
+    if (fresh.empty()) {
+        m_openStore->unlockRecord(*m_def, f.rowId);
         return fail(QString::fromUtf8(kChangedByOther), error);
+    }
     m_rows[size_t(m_current)] = fresh.front();
     m_edit = fresh.front();
     m_edit.blobLoaded.assign(m_def->fields.size(), false);
@@ -1188,6 +1195,8 @@ bool Table::edit(QString *error)
 
 void Table::cancel()
 {
+    if (m_state == State::Edit && m_openStore)
+        m_openStore->unlockRecord(*m_def, m_edit.values.value(rowIdPos()).toLongLong());
     if (m_state == State::Edit || m_state == State::Insert)
         m_state = State::Browse;
     m_edit = Row();

@@ -335,6 +335,34 @@ bool dropServerDatabase(const ServerAddress &a, QString *error)
     return true;
 }
 
+bool createServerStore(const QString &address, QString *error)
+{
+    std::unique_ptr<Store> s =
+        Store::open(storeLocationFor(address, Folder::Data), Folder::Data, Store::OpenMode::Create, error);
+    if (!s)
+        return false;
+    for (const TableDef *def : tablesOf(Folder::Data)) {
+        if (s->hasTable(def->fileName)) {
+            if (error)
+                *error = tr8("Gagnagrunnurinn %1 geymir þegar gögn stofu; honum er ekki breytt.").arg(s->location().path);
+            return false;
+        }
+    }
+    bool ok = s->begin(true, error) == Store::BeginResult::Ok && s->createMissingTables(error);
+    if (ok) {
+        const SqlDialect &d = s->dialect();
+        const TableDef *p = findTable(QStringLiteral("puniq.db"));
+        ok = s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
+                         .arg(d.quoteName(p->sqlName()), d.quoteName(QStringLiteral("punique")),
+                              d.quoteName(QStringLiteral("notunr"))),
+                     {}, error);
+    }
+    if (ok)
+        return s->commit(error);
+    s->rollback();
+    return false;
+}
+
 // ---- Store: the server parts -------------------------------------------------------------
 std::unique_ptr<Store> Store::openServer(const StoreLocation &where, Folder folder, OpenMode mode, QString *error)
 {

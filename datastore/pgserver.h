@@ -64,6 +64,11 @@ bool createServerDatabase(const ServerAddress &address, QString *error);
 bool dropServerDatabase(const ServerAddress &address, QString *error);
 bool serverDatabaseExists(const ServerAddress &address, bool *exists, QString *error);
 
+// A new, empty practice store on a server: the database is made when missing, then every table
+// of the data folder and puniq's one record, in one unit. A database that already holds the
+// practice's tables is never touched: false with a message.
+bool createServerStore(const QString &address, QString *error);
+
 // The message when another workstation has the record under edit.
 extern const char *const kRecordHeldByOther;
 

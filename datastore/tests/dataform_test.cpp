@@ -123,9 +123,9 @@ int markedRows(Store &s, const TableDef &def)
         if (&f == (it != def.fields.end() ? &*it : &def.fields.first())) {
             QList<QVariantList> rows;
             QString err;
-            s.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 4242")
+            s.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                        .arg(s.dialect().quoteName(def.sqlName()), s.dialect().quoteName(f.name)),
-                   {}, &err, &rows);
+                   {f.type == FieldType::Integer ? QVariant(4242) : QVariant(QStringLiteral("4242"))}, &err, &rows);
             return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
         }
     }
@@ -250,6 +250,8 @@ TEST_P(UpgradeTest, MissingPatientTableEndsTheStart)
 // ---- Bad input at start ----------------------------------------------------------------------
 TEST_P(DataFormTest, MissingForeignOrDamagedStoreGivesAClearMessage)
 {
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "store files only";
     DataConfig c = store->config();
     QTemporaryDir empty;
     c.dataDir = empty.path();
@@ -302,6 +304,8 @@ TEST_P(DataFormTest, NewStoreHasEveryTableAndThePostCodes)
 
 TEST_P(DataFormTest, FullDiskKeepsNothingOfTheUnit)
 {
+    if (GetParam() != "sqlite")
+        GTEST_SKIP() << "a full disk is made with SQLite's page limit";
     auto m = openModule();
     ASSERT_TRUE(m);
     Store *s = m->dataStore();
@@ -505,7 +509,7 @@ TEST_P(DataFormTest, ChildRefundRule)
 {
     auto m = openModule();
     ASSERT_TRUE(m);
-    const QString ins = QString::fromUtf8("INSERT INTO AldurBarna (Aldur, Hlutfall, \"Gildir_frá\") VALUES (?, ?, ?)");
+    const QString ins = QString::fromUtf8("INSERT INTO AldurBarna (Aldur, Hlutfall, \"gildir_frá\") VALUES (?, ?, ?)");
     sql(*m->dataStore(), ins, {10, 100.0, 45000.0});
     sql(*m->dataStore(), ins, {11, 75.0, 45000.0});
     sql(*m->dataStore(), ins, {12, 100.0, 46000.0});

@@ -161,9 +161,21 @@ TEST_P(EngineTest, ExactAndNearestSearch)
 // User text that means something in SQL or LIKE is found exactly as typed and nothing else.
 TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
 {
-    const QStringList awkward = {QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("a_b"),
+    QStringList awkward = {QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("a_b"),
                                  QStringLiteral("öö"), QStringLiteral("C:\\dir\\"), QString::fromUtf16(u"nul\u0000x", 5),
                                  QStringLiteral("\"quoted\""), QStringLiteral("x'); DROP TABLE Patient; --")};
+    if (GetParam() == "postgres") {
+        // The server keeps no NUL in text: refused with a clear message, nothing stored.
+        Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+        QString err;
+        ASSERT_TRUE(t.open() && t.append());
+        t.setValue(QStringLiteral("punique"), 99);
+        t.setValue(QStringLiteral("name"), awkward.takeAt(5));
+        EXPECT_FALSE(t.post(&err));
+        EXPECT_TRUE(err.contains(QString::fromUtf8("núlltákn"))) << err.toStdString();
+        t.cancel();
+        EXPECT_EQ(t.recordCount(), 0);
+    }
     int n = 1;
     for (const QString &s : awkward)
         addPatient(n++, s);
@@ -467,13 +479,21 @@ TEST_P(EngineTest, ConcurrentEditIsNeverLostSilently)
     ASSERT_TRUE(a.findKey({1}));
     ASSERT_TRUE(b.findKey({1}));
     ASSERT_TRUE(a.edit());
-    ASSERT_TRUE(b.edit());
-    a.setValue(QStringLiteral("name"), QStringLiteral("Frá A"));
-    b.setValue(QStringLiteral("hphone"), QStringLiteral("5551234"));
-    ASSERT_TRUE(a.post(&err)) << err.toStdString();
-    EXPECT_FALSE(b.post(&err));
-    EXPECT_EQ(err, QString::fromUtf8(kChangedByOther));
-    b.cancel();
+    if (GetParam() == "postgres") {
+        // The server holds the record for A until A posts: B is told at once.
+        EXPECT_FALSE(b.edit(&err));
+        EXPECT_EQ(err, QString::fromUtf8(kRecordHeldByOther));
+        a.setValue(QStringLiteral("name"), QStringLiteral("Frá A"));
+        ASSERT_TRUE(a.post(&err)) << err.toStdString();
+    } else {
+        ASSERT_TRUE(b.edit());
+        a.setValue(QStringLiteral("name"), QStringLiteral("Frá A"));
+        b.setValue(QStringLiteral("hphone"), QStringLiteral("5551234"));
+        ASSERT_TRUE(a.post(&err)) << err.toStdString();
+        EXPECT_FALSE(b.post(&err));
+        EXPECT_EQ(err, QString::fromUtf8(kChangedByOther));
+        b.cancel();
+    }
     // B fetches again and repeats: both changes are there.
     ASSERT_TRUE(b.edit());
     EXPECT_EQ(b.text(QStringLiteral("name")), QStringLiteral("Frá A"));

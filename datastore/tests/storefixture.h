@@ -3,6 +3,7 @@
 // another backend joins the list by adding its name here and a case to makeTestStore.
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
+#include "datastore/pgserver.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ public:
     QString dataDir() const { return m_config.dataDir; }
     QString localDir() const { return m_config.localDir; }
     QString root() const { return m_dir.path(); }
-    StoreLocation dataLocation() const { return StoreLocation::sqliteFolder(m_config.dataDir, Folder::Data); }
+    StoreLocation dataLocation() const { return storeLocationFor(m_config.dataDir, Folder::Data); }
     // A second connection to the same data store (another workstation).
     std::unique_ptr<Store> openData(QString *error = nullptr) const;
 
@@ -35,6 +36,7 @@ private:
     DataConfig m_config;
     bool m_ok = false;
     QString m_error;
+    std::shared_ptr<void> m_server;   // the test database on the PostgreSQL server, if any
 };
 
 // A raw SQL statement on a store, failing the test when it fails.
