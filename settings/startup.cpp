@@ -139,4 +139,6 @@ void loadPrintResources(ProgramState &s)
         s.charTables.insert(QString::fromLatin1(name), lines(QString::fromLatin1(name) + QStringLiteral(".txt")));
 }
 
+qint64 Elapsed_ms(const QDateTime &from) { return from.msecsTo(appClock().now()); }
+
 } // namespace glimra

@@ -4,6 +4,7 @@
 // which later subsystems join the start-up.
 #include "settings/settings.h"
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QMap>
 #include <QString>
@@ -104,5 +105,8 @@ bool nameIndexMissing(const QString &dataDir);
 // The two chart pictures; the message with the path of the missing one.
 bool checkJawPictures(const ProgramState &session, QString *message);
 void loadPrintResources(ProgramState &session);
+
+// Milliseconds from a time to now (the clock seam's now).
+qint64 Elapsed_ms(const QDateTime &from);
 
 } // namespace glimra

@@ -364,6 +364,9 @@ TEST(EventLog, LongCaptionIsWrittenWholeAndEmptyTextWritesTheCaptionAlone)
     EXPECT_TRUE(log.contains("2026.12.14 09:05:07.042  Stutt       : texti\r\n"));
     EXPECT_TRUE(log.contains(toAnsi(QStringLiteral("2026.12.14 09:05:07.042  Aðeins\r\n"))));
     EXPECT_TRUE(log.contains("FormCreate  : Endir\r\n"));
+    EXPECT_TRUE(log.contains("FormCreate  : Fyrir lestur stillinga"));
+    clock.advance(1500);
+    EXPECT_EQ(Elapsed_ms(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7, 42))), 1500);
 }
 
 TEST(ComponentState, CheckMarksAndTextsAreStoredAndRestored)

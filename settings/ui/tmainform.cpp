@@ -359,10 +359,11 @@ void TMainform::FormCreate()
 {
     ProgramState &s = m_session;
     logLevels().basic = true;
+    // The event log file is set first so that the opening line reaches it.
+    setEventLogFile(s.logFile);
     Log_event(QStringLiteral("FormCreate"), QStringLiteral("Fyrir lestur stillinga úr Common.ini og Vorp.ini"));
 
-    // 2. Folders and the event log.
-    setEventLogFile(s.logFile);
+    // 2. Folders.
     m_nameLabel->clear();
     makeProgramFolders(s);
 
