@@ -1,5 +1,7 @@
 #include "datastore/catalogue.h"
 
+#include "foundation/dates.h"
+
 #include <QDate>
 
 namespace glimra {
@@ -335,10 +337,7 @@ QList<TableDef> buildCatalogue()
         t.indexes = {ix("uniqx", {"Uniq"})};
         t.computed = {{QStringLiteral("dags"), F::Text, 12,
                        [](const std::function<QVariant(const QString &)> &f) -> QVariant {
-                           const int day = f(QStringLiteral("Upphaed")).toInt();
-                           if (day == 0)
-                               return QString();
-                           return QDate(1899, 12, 30).addDays(day).toString(QStringLiteral("d.M.yyyy"));
+                           return Day_text(f(QStringLiteral("Upphaed")).toInt());   // 0 gives ""
                        }}};
         c.append(t);
     }

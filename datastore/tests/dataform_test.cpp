@@ -505,6 +505,22 @@ TEST_P(DataFormTest, PostCodeLookups)
     EXPECT_EQ(m->table(QStringLiteral("PNUM.DB"))->indexName(), QString());
 }
 
+TEST_P(DataFormTest, LabelListShowsTheDayAsADate)
+{
+    auto m = openModule();
+    ASSERT_TRUE(m);
+    sql(*m->localStore(), QStringLiteral("INSERT INTO girolist (Uniq, Upphaed) VALUES (1, 36526)"));
+    sql(*m->localStore(), QStringLiteral("INSERT INTO girolist (Uniq, Upphaed) VALUES (2, 0)"));
+    Table *t = m->table(QStringLiteral("girolist.db"));
+    t->setIndexName(QStringLiteral("uniqx"));
+    ASSERT_TRUE(t->open());
+    ASSERT_TRUE(t->findKey({1}));
+    EXPECT_EQ(t->text(QStringLiteral("dags")), QStringLiteral("1 Jan 2000"));
+    ASSERT_TRUE(t->findKey({2}));
+    EXPECT_EQ(t->text(QStringLiteral("dags")), QString());
+    t->close();
+}
+
 TEST_P(DataFormTest, ChildRefundRule)
 {
     auto m = openModule();
