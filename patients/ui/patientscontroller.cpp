@@ -138,7 +138,7 @@ void PatientsController::SaekjaClick()
     };
     search.storeSearchField = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
     SearchOptions options;
-    options.flexSearch = m_host.setting(QStringLiteral("Options"), QStringLiteral("Flex_search"), QStringLiteral("0")) == QLatin1String("1");
+    options.flexSearch = m_host.flag(QStringLiteral("Options"), QStringLiteral("Flex_search"), false);
     options.phoneDash = m_host.option(QStringLiteral("M_phonedash"));
     const SaekjaInput input = m_saekja->input();
     const QString typed = input.text;
@@ -254,11 +254,11 @@ bool PatientsController::openPatientNumber(int punique)
     if (page < 1 || page > 4)
         page = 1;
     m_host.setPageVisible(QStringLiteral("Kort"),
-                          m_host.setting(QStringLiteral("Options"), QStringLiteral("Card_visible"), QStringLiteral("1")) != QLatin1String("0"));
+                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Card_visible"), true));
     m_host.setPageVisible(QStringLiteral("Status"),
-                          m_host.setting(QStringLiteral("Options"), QStringLiteral("Status_visible"), QStringLiteral("1")) != QLatin1String("0"));
+                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Status_visible"), true));
     m_host.setPageVisible(QStringLiteral("Perio"),
-                          m_host.setting(QStringLiteral("Options"), QStringLiteral("Perio_visible"), QStringLiteral("1")) != QLatin1String("0"));
+                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Perio_visible"), true));
     m_host.showPage(QString::fromUtf8(pages[page]));
     emit patientOpened(punique);
     return true;
@@ -317,14 +317,15 @@ bool PatientsController::Close_patient()
     }
     // The text windows store what they hold for the patient they belong to.
     if (m_texti->isVisible())
-        m_texti->close();
+        m_texti->reject();
     if (m_vidv->isVisible())
-        m_vidv->close();
+        m_vidv->reject();
     m_texti->onClose = nullptr;
     m_vidv->onClose = nullptr;
     m_texti->setText(QString());
     m_vidv->setText(QString());
     const bool wasOpen = m_patient.isOpen() || m_newPatient;
+    m_closing = true;
     m_patient.setClosed();
     m_newPatient = false;
     m_openKennitala.clear();
@@ -332,9 +333,18 @@ bool PatientsController::Close_patient()
     m_mynd->setPicture(QImage());
     m_host.setStofnModified(false);
     m_host.patientClosed();
+    m_closing = false;
     if (wasOpen)
         emit patientClosed();
     return true;
+}
+
+void PatientsController::hostClosedPatient()
+{
+    if (m_closing || (!m_patient.isOpen() && !m_newPatient))
+        return;
+    m_patient.setStofnModified(false);
+    Close_patient();
 }
 
 void PatientsController::closePatientMenu()
@@ -351,6 +361,14 @@ void PatientsController::closePatientMenu()
 
 void PatientsController::newPatient(const QString &kennitala)
 {
+    // Hiding and showing the patient's tabs must not start another new patient.
+    const bool wasInNewPage = m_inNewPage;
+    m_inNewPage = true;
+    struct Restore {
+        bool &flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_inNewPage, wasInNewPage};
     if (!Close_patient())
         return;
     m_host.busy(true);
@@ -361,9 +379,7 @@ void PatientsController::newPatient(const QString &kennitala)
     m_patient.setStofnModified(false);
     m_host.setStofnModified(false);
     m_host.setPageVisible(kStofn, true);
-    m_inNewPage = true;
     m_host.showPage(kStofn);
-    m_inNewPage = false;
     m_stofn->focusControl(QStringLiteral("idic"));
     const QString kt = kennitala.trimmed();
     if (!kt.isEmpty()) {
@@ -614,7 +630,10 @@ void PatientsController::showFamily()
 
 void PatientsController::pageShown(const QString &name)
 {
-    if (name == QLatin1String("Nýr") && !m_inNewPage) {
+    // Hiding the patient's tabs while closing may make another tab current for a moment.
+    if (m_closing)
+        return;
+    if (name == QStringLiteral("Nýr") && !m_inNewPage) {
         newPatient();
     } else if (name == kStofn) {
         updateButtonsBold();

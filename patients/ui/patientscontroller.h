@@ -7,6 +7,10 @@
 #include "patients/openpatient.h"
 #include "patients/recentpatients.h"
 #include "patients/search.h"
+#include "patients/ui/tbrowseform.h"
+#include "patients/ui/textforms.h"
+#include "patients/ui/tsaekjasform.h"
+#include "patients/ui/tstofnmyndform.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,8 +62,13 @@ public:
     void closePatientMenu();
     // "Nýr" (F7): a new, empty master record on the page "Stofn".
     void newPatient(const QString &kennitala = QString());
-    // GeymaClick; true when saved.
+    // GeymaClick; true when saved (the page "Kort" is shown afterwards).
     bool GeymaClick();
+    // The save of Close_patient and of closing the program (the page stays).
+    bool saveForClose() { return GeymaClick(false); }
+    // The main window went into the no-patient state by itself: forget the patient (its
+    // changes were saved or dropped there).
+    void hostClosedPatient();
     // EydaClick; true when the patient was taken off the register.
     bool EydaClick();
     void Setcomplete(bool complete);
@@ -114,6 +123,7 @@ private:
     bool m_newPatient = false;
     bool m_busy = false;
     bool m_inNewPage = false;
+    bool m_closing = false;
 };
 
 } // namespace glimra

@@ -34,6 +34,8 @@ public:
     virtual bool option(const QString &menuItem) const = 0;
     // A setting of Vorp.ini (Options/Flex_search, Path/Skjalasafn, Sjúklingur/Afrita, ...).
     virtual QString setting(const QString &section, const QString &key, const QString &def) const = 0;
+    // A Boolean setting (Options/Flex_search, Options/Card_visible, ...).
+    virtual bool flag(const QString &section, const QString &key, bool def) const = 0;
     // The Defaults list (Leitarsvið, OpnaStofnMynd, StofnMyndDir).
     virtual QString defaultValue(const QString &key) const = 0;
     virtual void setDefaultValue(const QString &key, const QString &value) = 0;

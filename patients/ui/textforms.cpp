@@ -3,7 +3,6 @@
 #include "foundation/dates.h"
 #include "foundation/ui/windowplacement.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -24,7 +23,7 @@ TMemoForm::TMemoForm(const QString &objectName, const QString &caption, QWidget 
     m_loka = new QPushButton(QStringLiteral("Loka"), this);
     m_loka->setObjectName(QStringLiteral("Loka"));
     m_loka->setAutoDefault(false);
-    connect(m_loka, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_loka, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);
     auto *row = new QHBoxLayout;
@@ -48,23 +47,12 @@ bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TMemoForm::closing()
+void TMemoForm::done(int result)
 {
-    if (onClose)
+    const bool wasVisible = isVisible();
+    QDialog::done(result);
+    if (wasVisible && onClose)
         onClose(text());
-}
-
-void TMemoForm::closeEvent(QCloseEvent *event)
-{
-    if (isVisible())
-        closing();
-    QDialog::closeEvent(event);
-}
-
-void TMemoForm::reject()
-{
-    // Escape closes the window the same way as "Loka".
-    close();
 }
 
 TTextiForm::TTextiForm(QWidget *parent) : TMemoForm(QStringLiteral("TTextiForm"), QStringLiteral("Texti"), parent)

@@ -24,11 +24,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    // Every way of closing (Loka, Escape, the window's close) ends here: the text is stored.
+    void done(int result) override;
 
 private:
-    void closing();
     QPlainTextEdit *m_memo;
     QPushButton *m_loka;
 };
