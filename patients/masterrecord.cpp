@@ -126,7 +126,8 @@ bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, Patient
     r.initDate = pat->integer(QStringLiteral("init_adm_date"));
     r.examDate = pat->integer(QStringLiteral("exam_date"));
     r.completeDate = pat->integer(QStringLiteral("complete_date"));
-    r.trpros = trprosText(pat->integer(QStringLiteral("trpros")), !pat->isNull(QStringLiteral("trpros")));
+    // A share of 0 is no share: the box stays empty.
+    r.trpros = trprosText(pat->integer(QStringLiteral("trpros")), pat->integer(QStringLiteral("trpros")) != 0);
     r.siStatus = pat->text(QStringLiteral("address4"));
     r.feeClass = qBound(0, pat->text(QStringLiteral("type")).toInt(), 3);
     const QByteArray g = pat->bytes(QStringLiteral("gender"));

@@ -337,3 +337,71 @@ TEST_F(PagesTest, BadSearchTextFindsWhatItSays)
     EXPECT_EQ(m_prompts->last(), QStringLiteral("Enginn sjúklingur fannst!"));
     EXPECT_EQ(list()->topLevelItemCount(), 0);
 }
+
+// The pages at the two screen sizes the practices use; the pictures are written to
+// $GLIMRA_SCREENSHOT_DIR when it is set, for looking at them.
+TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
+{
+    {
+        UnitOfWork bulk(data());
+        for (int i = 0; i < 40; ++i) {
+            NewPatient p;
+            p.name = QStringLiteral("Guðrún %1 Þórðardóttir").arg(QChar(u'A' + i % 26));
+            p.address = QStringLiteral("Skólavörðustígur %1").arg(i + 1);
+            p.postcode = QStringLiteral("101");
+            p.kennitala = QStringLiteral("010130-2049");
+            addPatient(p);
+        }
+        ASSERT_TRUE(bulk.commit());
+    }
+    typeSearch(QStringLiteral("Guðrún"));
+    pressSaekja();
+    const QString dir = qEnvironmentVariable("GLIMRA_SCREENSHOT_DIR");
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        m_window->resize(size);
+        m_window->showPage(QStringLiteral("Sækja"));
+        QApplication::processEvents();
+        const QImage saekja = m_window->grab().toImage();
+        EXPECT_EQ(saekja.size(), size);
+        // Every control of the page lies inside the window.
+        for (const char *name : {"strengur", "svid", "FStimabil", "Fsfra", "Fstil", "Saekja", "PatientsList"}) {
+            QWidget *w = find<QWidget>(name);
+            const QRect r(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(m_window->rect().contains(r)) << name;
+        }
+        if (!dir.isEmpty())
+            saekja.save(QStringLiteral("%1/saekja_%2x%3.png").arg(dir).arg(size.width()).arg(size.height()));
+    }
+    ASSERT_TRUE(m_ctl->openPatientNumber(list()->topLevelItem(0)->text(0).toInt()));
+    QImage img(300, 400, QImage::Format_RGB32);
+    img.fill(QColor(120, 160, 200));
+    const QString file = m_dir.filePath(QStringLiteral("mynd.jpg"));
+    ASSERT_TRUE(img.save(file, "JPG"));
+    PresetFileDialogs dialogs;
+    dialogs.next(file);
+    m_ctl->chooseNewPicture();
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        m_window->resize(size);
+        m_window->showPage(QStringLiteral("Stofn"));
+        QApplication::processEvents();
+        const QImage stofn = m_window->grab().toImage();
+        for (const char *name : {"uniqueic", "nameic", "idic", "heimaic", "postcodeic", "sveitic", "hphoneic", "wphoneic",
+                                 "gsmEdit", "emailEdit", "jobic", "pgroupic", "refic", "guardic", "guardidic", "lastic",
+                                 "initic", "examic", "complic", "trprosic", "SIstatus", "gjald", "CB_gender", "CB_status",
+                                 "smsbox", "gsmop", "NotesEdit", "Myndbox", "Geyma", "Eyda", "Texti", "Vidvorun",
+                                 "Sjukrasaga", "Myndasafn", "SB_family"}) {
+            QWidget *w = find<QWidget>(name);
+            const QRect r(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(w->isVisible()) << name;
+            EXPECT_TRUE(m_window->rect().contains(r)) << name;
+            EXPECT_GE(w->width(), w->minimumSizeHint().width() - 1) << name;
+        }
+        // The picture sits against the right edge of its box.
+        const QRect pic = m_ctl->stofnPage()->pictureGeometry();
+        QWidget *box = find<QWidget>("Myndbox");
+        EXPECT_EQ(pic.right(), box->width() - 2);
+        EXPECT_EQ(pic.top(), 1);
+        if (!dir.isEmpty())
+            stofn.save(QStringLiteral("%1/stofn_%2x%3.png").arg(dir).arg(size.width()).arg(size.height()));
+    }
+}

@@ -207,6 +207,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_myndbox->setObjectName(QStringLiteral("Myndbox"));
     m_myndbox->setFrameShape(QFrame::StyledPanel);
     m_myndbox->setMinimumSize(150, 180);
+    m_myndbox->setMaximumSize(260, 320);
     m_myndbox->installEventFilter(this);
     m_image1 = new QLabel(m_myndbox);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -245,6 +246,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     auto *notesBox = new QGroupBox(QStringLiteral("Athugasemdir"), this);
     auto *nl = new QVBoxLayout(notesBox);
     nl->addWidget(m_notes);
+    notesBox->setMaximumHeight(260);
 
     // ---- Buttons -------------------------------------------------------------------------------
     m_geyma = button(this, "Geyma", QStringLiteral("Geyma"));
@@ -291,10 +293,11 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     grid->addLayout(pictureCol, 0, 2);
     grid->addWidget(notesBox, 1, 0, 1, 3);
     grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 5);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 2);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(1, 0);
 
     QWidget::setTabOrder(m_id, m_name);
     QWidget::setTabOrder(m_name, m_address);
