@@ -134,11 +134,15 @@ std::optional<qint32> kronurUrTexta(const QString &text)
 bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag)
 {
     const AldurBarnaRod *applies = nullptr;
+    double appliesFrom = 0;
     for (const AldurBarnaRod &r : rows) {
-        if (r.aldur != aldur || !r.gildirFra || *r.gildirFra > idag)
+        const double from = r.gildirFra.value_or(0.0);   // no date: in force from the start
+        if (r.aldur != aldur || from > idag)
             continue;
-        if (!applies || *r.gildirFra >= *applies->gildirFra)
+        if (!applies || from >= appliesFrom) {
             applies = &r;
+            appliesFrom = from;
+        }
     }
     return applies && applies->hlutfall && *applies->hlutfall == 100.0;
 }

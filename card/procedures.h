@@ -80,8 +80,8 @@ struct AldurBarnaRod {
 
 // Endurgreidsla_barna: true when the row that applies to the age on idag (a day number) refunds
 // exactly 100 %. The row that applies is the one with the latest "Gildir_frá" not later than
-// idag (of rows with the same date, the last in table order); a row without a date or an
-// unreadable percent never applies. Any other case is false.
+// idag (of rows with the same date, the last in table order); a row without a date holds from
+// the start; an unreadable percent is not 100. Any other case is false.
 bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag);
 
 // Numbers as the insurer tables and the windows hold them as text: whole krónur from a

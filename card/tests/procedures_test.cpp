@@ -119,7 +119,7 @@ TEST(ChildrensRefund, FullRefundRule)
         {10, 100.0, 41640.0},
         {10, 90.0, 45292.0},        // replaced by a later row
         {11, std::nullopt, 41640.0},// unreadable percent
-        {12, 100.0, std::nullopt},  // no date
+        {12, 100.0, std::nullopt},  // no date: holds from the start
     };
     EXPECT_TRUE(endurgreidslaBarna(rows, 8, day));
     EXPECT_FALSE(endurgreidslaBarna(rows, 9, day));    // no row for the age
@@ -129,7 +129,7 @@ TEST(ChildrensRefund, FullRefundRule)
     EXPECT_FALSE(endurgreidslaBarna(rows, 10, day));   // the later 90 % row applies
     EXPECT_TRUE(endurgreidslaBarna(rows, 10, 45000));  // before it, the 100 % row
     EXPECT_FALSE(endurgreidslaBarna(rows, 11, day));
-    EXPECT_FALSE(endurgreidslaBarna(rows, 12, day));
+    EXPECT_TRUE(endurgreidslaBarna(rows, 12, day));
     EXPECT_FALSE(endurgreidslaBarna({}, 8, day));
 }
 

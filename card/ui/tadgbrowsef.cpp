@@ -102,7 +102,7 @@ void TAdgBrowseF::opna(int client, const QString &a)
     for (const Adgerd &r : rows)
         m_all.append({r.num, r.description});
     // The nearest key on the number index: the first number at or after a in Icelandic order.
-    QCollator order{QLocale(QLocale::Icelandic, QLocale::Iceland)};
+    static const QCollator order{QLocale(QLocale::Icelandic, QLocale::Iceland)};
     int nearest = m_all.isEmpty() ? -1 : int(m_all.size()) - 1;
     for (int i = 0; i < m_all.size(); ++i) {
         if (order.compare(m_all.at(i).first, a) >= 0) {
@@ -113,9 +113,10 @@ void TAdgBrowseF::opna(int client, const QString &a)
     show();
     raise();
     // the number column is 36 pixels, wider when the font needs it for the longest number
-    int numberWidth = 36;
+    qsizetype longest = 0;
     for (const auto &r : m_all)
-        numberWidth = qMax(numberWidth, m_grid->fontMetrics().horizontalAdvance(r.first) + 8);
+        longest = qMax(longest, r.first.size());
+    const int numberWidth = qMax(36, m_grid->fontMetrics().horizontalAdvance(QString(longest, QLatin1Char('W'))) + 8);
     m_grid->setColumnWidth(0, numberWidth);
     syna(m_all, nearest);
     m_grid->setFocus();
