@@ -1,11 +1,18 @@
 // VorpTool, the administrator's maintenance program.
 #include "foundation/ui/widgetseams.h"
+#include "tool/storecopy.h"
+#include "tool/ui/tstorecopyform.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
+    // Command-line forms that need no window run without a display.
+    if (argc > 1 && glimra::isStoreCopyCommand({QString::fromLocal8Bit(argv[1])})) {
+        QCoreApplication app(argc, argv);
+        return glimra::runStoreCopyCommand(QCoreApplication::arguments().mid(1));
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("VorpTool"));
@@ -16,6 +23,7 @@ int main(int argc, char *argv[])
     window.setObjectName(QStringLiteral("TToolForm"));
     window.setWindowTitle(QStringLiteral("VorpTool"));
     window.resize(900, 600);
+    glimra::installStoreCopyMenu(window);
     window.show();
     return app.exec();
 }
