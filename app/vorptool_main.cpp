@@ -1,6 +1,8 @@
 // VorpTool, the administrator's maintenance program.
 #include "foundation/ui/widgetseams.h"
+#include "tool/demo.h"
 #include "tool/storecopy.h"
+#include "tool/ui/tdemoform.h"
 #include "tool/ui/tstorecopyform.h"
 
 #include <QApplication>
@@ -9,6 +11,10 @@
 int main(int argc, char *argv[])
 {
     // Command-line forms that need no window run without a display.
+    if (argc > 1 && glimra::isDemoCommand({QString::fromLocal8Bit(argv[1])})) {
+        QCoreApplication app(argc, argv);
+        return glimra::runDemoCommand(QCoreApplication::arguments().mid(1));
+    }
     if (argc > 1 && glimra::isStoreCopyCommand({QString::fromLocal8Bit(argv[1])})) {
         QCoreApplication app(argc, argv);
         return glimra::runStoreCopyCommand(QCoreApplication::arguments().mid(1));
@@ -24,6 +30,7 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("VorpTool"));
     window.resize(900, 600);
     glimra::installStoreCopyMenu(window);
+    glimra::installDemoMenu(window);
     window.show();
     return app.exec();
 }
