@@ -90,7 +90,6 @@ bool CredentialVault::makeKey(QString *error)
         file.write(key.toBase64() + "\n");
         if (!file.commit())
             continue;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         m_keys.prepend({key, keyId(key)});
         m_loaded = true;
         return true;

@@ -95,6 +95,9 @@ public:
     bool FormCloseQuery();
     void Prequit();
     QString patientName() const { return m_patientName; }
+    // The font of the text windows (notes, warning, diagnosis, line text), kept in the
+    // component-state store; given to them at the first showing (firstShown).
+    QFont textFont() const { return m_textFont; }
     QLabel *patientLabel() const { return m_nameLabel; }
 
 signals:
