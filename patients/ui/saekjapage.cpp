@@ -129,6 +129,48 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     setTabOrder(m_saekja, m_list);
 }
 
+void SaekjaPage::adopt(QLineEdit *strengurEdit, QTreeWidget *list, QListWidget *lastPatients, QLineEdit *listdate)
+{
+    if (strengurEdit) {
+        strengurEdit->setObjectName(QStringLiteral("strengurEdit"));
+        strengurEdit->setPlaceholderText(m_strengur->lineEdit()->placeholderText());
+        m_strengur->setLineEdit(strengurEdit);
+        strengurEdit->installEventFilter(this);
+    }
+    if (list) {
+        auto *layout = m_panel->layout();
+        layout->replaceWidget(m_list, list);
+        m_list->deleteLater();
+        m_list->setObjectName(QString());
+        m_list = list;
+        m_list->setParent(m_panel);
+        m_list->setRootIsDecorated(false);
+        m_list->setAlternatingRowColors(true);
+        m_list->setUniformRowHeights(true);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->installEventFilter(this);
+        m_list->show();
+        connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+            if (item)
+                emit rowChosen(item->text(0).toInt());
+        });
+    }
+    if (lastPatients) {
+        m_last->deleteLater();
+        m_last->setObjectName(QString());
+        m_last = lastPatients;
+        m_last->setParent(this);
+        m_last->hide();
+    }
+    if (listdate) {
+        m_listdate->deleteLater();
+        m_listdate->setObjectName(QString());
+        m_listdate = listdate;
+        m_listdate->setParent(this);
+        m_listdate->hide();
+    }
+}
+
 int SaekjaPage::field() const
 {
     const QList<QListWidgetItem *> sel = m_svid->selectedItems();

@@ -65,6 +65,10 @@ public:
     // Fills the drop-down of the search box from the recent patients.
     void setDropDownItems(const QStringList &items);
 
+    // Takes over controls the main window made for this page and keeps (its search box's
+    // text editor, the result list, the recent patients and their date), in place of its own.
+    void adopt(QLineEdit *strengurEdit, QTreeWidget *list, QListWidget *lastPatients, QLineEdit *listdate);
+
     // The date-input window used for the period boxes (one per run; created when missing).
     void setDateInput(TDateInput *input) { m_dateInput = input; }
 
