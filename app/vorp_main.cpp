@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "foundation/ui/widgetseams.h"
+#include "patients/ui/mainformhost.h"
 #include "settings/datastorelink.h"
 #include "settings/ui/vorpprogram.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     glimra::installWidgetSeams();
 
     glimra::installDataStoreHooks();
+    glimra::registerPatientRegister();
     int code = 0;
     {
         glimra::VorpProgram program({});
