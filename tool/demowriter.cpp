@@ -1,5 +1,8 @@
 #include "tool/demowriter.h"
 
+#include <QSqlDriver>
+#include <sqlite3.h>
+
 namespace glimra::demo {
 
 BulkWriter::BulkWriter(Store *store, const QString &tableName, const QStringList &fields)
@@ -23,8 +26,89 @@ BulkWriter::BulkWriter(Store *store, const QString &tableName, const QStringList
     // looks every bound value up by its position, which grows with the square of the values
     // of a statement, so statements stay small there.
     const int columns = qMax<int>(1, int(m_fields.size()));
-    const int maxValues = store && store->dialect().backend() == Backend::SQLite ? 250 : 4000;
+    int maxValues = 4000;
+    if (store && store->dialect().backend() == Backend::SQLite) {
+        const QVariant h = store->database().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            m_sqlite = *static_cast<sqlite3 *const *>(h.data());
+        maxValues = m_sqlite ? 999 : 250;
+    }
     m_rowsPerStatement = qBound(1, maxValues / columns, 200);
+}
+
+BulkWriter::~BulkWriter()
+{
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(m_nativeFull));
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(m_nativeOne));
+}
+
+QString BulkWriter::insertSql(size_t count) const
+{
+    const SqlDialect &d = m_store->dialect();
+    QStringList cols;
+    for (const QString &f : m_fields)
+        cols << d.quoteName(m_def->field(f) ? m_def->field(f)->name : f);
+    const QString one = QLatin1Char('(') + QStringList(QList<QString>(m_fields.size(), QStringLiteral("?"))).join(QLatin1Char(','))
+        + QLatin1Char(')');
+    QStringList tuples(QList<QString>(qsizetype(count), one));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(d.quoteName(m_def->sqlName()), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
+}
+
+bool BulkWriter::writeChunkNative(size_t from, size_t count, QString *error)
+{
+    void *&cached = count == 1 ? m_nativeOne : m_nativeFull;
+    auto *db = static_cast<sqlite3 *>(m_sqlite);
+    if (!cached) {
+        const QByteArray sql = insertSql(count).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = m_def->fileName + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        cached = st;
+    }
+    auto *st = static_cast<sqlite3_stmt *>(cached);
+    int at = 1;
+    for (size_t r = from; r < from + count; ++r) {
+        for (const QVariant &v : m_rows[r]) {
+            if (v.isNull()) {
+                sqlite3_bind_null(st, at++);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                sqlite3_bind_int(st, at++, v.toInt());
+                break;
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(st, at++, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(st, at++, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                sqlite3_bind_blob(st, at++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = v.toString();
+                sqlite3_bind_text16(st, at++, t.utf16(), int(t.size()) * 2, SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = m_def->fileName + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
 }
 
 int BulkWriter::column(const QString &field) const
@@ -107,23 +191,15 @@ void BulkWriter::add(QVariantList row)
 QSqlQuery *BulkWriter::statement(size_t count, QString *error)
 {
     QSqlQuery *&cached = count == 1 ? m_one : m_full;
-    if (cached)
-        return cached;
-    const SqlDialect &d = m_store->dialect();
-    QStringList cols;
-    for (const QString &f : m_fields)
-        cols << d.quoteName(m_def->field(f) ? m_def->field(f)->name : f);
-    const QString one = QLatin1Char('(') + QStringList(QList<QString>(m_fields.size(), QStringLiteral("?"))).join(QLatin1Char(','))
-        + QLatin1Char(')');
-    QStringList tuples(QList<QString>(qsizetype(count), one));
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                            .arg(d.quoteName(m_def->sqlName()), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
-    cached = m_store->prepared(sql, error);
+    if (!cached)
+        cached = m_store->prepared(insertSql(count), error);
     return cached;
 }
 
 bool BulkWriter::writeChunk(size_t from, size_t count, QString *error)
 {
+    if (m_sqlite)
+        return writeChunkNative(from, count, error);
     QSqlQuery *q = statement(count, error);
     if (!q)
         return false;

@@ -17,6 +17,9 @@ public:
     // fields: the catalogue fields each row gives, in this order; empty: every stored field but
     // the AutoInc one.
     BulkWriter(Store *store, const QString &tableName, const QStringList &fields = {});
+    ~BulkWriter();
+    BulkWriter(const BulkWriter &) = delete;
+    BulkWriter &operator=(const BulkWriter &) = delete;
 
     const TableDef *def() const { return m_def; }
     const QStringList &fields() const { return m_fields; }
@@ -35,6 +38,13 @@ public:
 private:
     bool writeChunk(size_t from, size_t count, QString *error);
     QSqlQuery *statement(size_t rows, QString *error);
+    QString insertSql(size_t rows) const;
+    // SQLite: the connection's own handle, so that values are bound without the driver's
+    // per-value look-up (the same connection, collations and unit of work).
+    bool writeChunkNative(size_t from, size_t count, QString *error);
+    void *m_sqlite = nullptr;          // sqlite3*
+    void *m_nativeFull = nullptr;      // sqlite3_stmt*
+    void *m_nativeOne = nullptr;
     Store *m_store = nullptr;
     const TableDef *m_def = nullptr;
     QStringList m_fields;
