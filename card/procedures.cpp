@@ -129,24 +129,6 @@ std::optional<qint32> kronurUrTexta(const QString &text)
     return qint32(v);
 }
 
-// ---- Children's refund ------------------------------------------------------------------------
-
-bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag)
-{
-    const AldurBarnaRod *applies = nullptr;
-    double appliesFrom = 0;
-    for (const AldurBarnaRod &r : rows) {
-        const double from = r.gildirFra.value_or(0.0);   // no date: in force from the start
-        if (r.aldur != aldur || from > idag)
-            continue;
-        if (!applies || from >= appliesFrom) {
-            applies = &r;
-            appliesFrom = from;
-        }
-    }
-    return applies && applies->hlutfall && *applies->hlutfall == 100.0;
-}
-
 // ---- Price of a procedure ------------------------------------------------------------------------
 
 AdgerdVerd reiknaVerd(const Adgerd &a, int gjaldflokkur, quint32 serfr1,

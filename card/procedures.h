@@ -4,6 +4,7 @@
 // procedure for each fee class with the messages the line entry shows, the children's full
 // refund rule, the rounding of rate changes, the base-price list Grunn.txt and the printed
 // register. No table is touched here; procedurestore.h reads and writes the tables.
+#include "datastore/childrefund.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,18 +72,7 @@ struct SiTaxtaRod {
     QString athugasemdir;   // remarks
 };
 
-// A row of AldurBarna.db.
-struct AldurBarnaRod {
-    int aldur = -1;                   // age in whole years
-    std::optional<double> hlutfall;   // refund percent; none when unreadable
-    std::optional<double> gildirFra;  // day number (with the time as a fraction); none when empty
-};
-
-// Endurgreidsla_barna: true when the row that applies to the age on idag (a day number) refunds
-// exactly 100 %. The row that applies is the one with the latest "Gildir_frá" not later than
-// idag (of rows with the same date, the last in table order); a row without a date holds from
-// the start; an unreadable percent is not 100. Any other case is false.
-bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag);
+// The children's refund rule (AldurBarna.db) is the data store's: datastore/childrefund.h.
 
 // Numbers as the insurer tables and the windows hold them as text: whole krónur from a
 // decimal text ("4500", "4500,00", "4500.5" rounds half up); nullopt when unreadable.

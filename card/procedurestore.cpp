@@ -219,15 +219,7 @@ bool Adgerdaskra::Endurgreidsla_barna(int aldur, double idag)
         t.setReadOnly(true);
         if (!t.open())
             return false;
-        for (bool more = t.first(); more && !t.eof(); more = t.next()) {
-            AldurBarnaRod r;
-            r.aldur = t.isNull(QStringLiteral("Aldur")) ? -1 : t.integer(QStringLiteral("Aldur"));
-            if (!t.isNull(QStringLiteral("Hlutfall")))
-                r.hlutfall = t.number(QStringLiteral("Hlutfall"));
-            if (!t.isNull(QString::fromUtf8("Gildir_frá")))
-                r.gildirFra = t.number(QString::fromUtf8("Gildir_frá"));
-            rows.append(r);
-        }
+        rows = lesaAldurBarna(t);
         t.close();
         return true;
     });

@@ -1,4 +1,5 @@
 #include "datastore/dataform.h"
+#include "datastore/childrefund.h"
 #include "datastore/pgserver.h"
 
 #include "foundation/eventlog.h"
@@ -709,12 +710,7 @@ bool TDataForm::Endurgreidsla_barna(int aldur, double idag)
     t->setFiltered(true);
     bool result = false;
     if (t->open()) {
-        for (t->first(); !t->eof(); t->next()) {
-            if (t->number(QStringLiteral("Hlutfall")) == 100.0 && t->number(QString::fromUtf8("Gildir_frá")) <= idag) {
-                result = true;
-                break;
-            }
-        }
+        result = endurgreidslaBarna(lesaAldurBarna(*t), aldur, idag);
         t->close();
     }
     t->setFilter(previous);

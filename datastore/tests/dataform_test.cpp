@@ -534,6 +534,11 @@ TEST_P(DataFormTest, ChildRefundRule)
     EXPECT_FALSE(m->Endurgreidsla_barna(11, 45500));
     EXPECT_FALSE(m->Endurgreidsla_barna(12, 45500));
     EXPECT_FALSE(m->Endurgreidsla_barna(13, 45500));
+    // A later row for the same age replaces the earlier one from its date on.
+    sql(*m->dataStore(), ins, {14, 100.0, 45000.0});
+    sql(*m->dataStore(), ins, {14, 90.0, 45400.0});
+    EXPECT_TRUE(m->Endurgreidsla_barna(14, 45399));
+    EXPECT_FALSE(m->Endurgreidsla_barna(14, 45400));
 }
 
 TEST_P(DataFormTest, PatientByKt)
