@@ -133,8 +133,15 @@ bool Store::hasTable(const QString &tableName)
     const TableDef *def = findTable(tableName);
     if (!def)
         return false;
+    // A table once found stays (until a schema statement): opening a table asks this each time,
+    // which costs a round trip to a server.
+    if (m_knownTables.contains(def))
+        return true;
     QSqlDatabase db = database();
-    return m_dialect->hasTable(db, *def);
+    const bool found = m_dialect->hasTable(db, *def);
+    if (found)
+        m_knownTables.insert(def);
+    return found;
 }
 
 bool Store::metadata(const QString &tableName, TableMeta *out, QString *error)
@@ -179,6 +186,7 @@ const QSet<QString> &Store::columnsOf(const TableDef &def)
 void Store::schemaChanged()
 {
     m_columns.clear();
+    m_knownTables.clear();
     for (QSqlQuery *q : std::as_const(m_cache))
         delete q;
     m_cache.clear();
@@ -263,6 +271,8 @@ void Store::rollback()
 
 void Store::setBusyTimeout(int ms)
 {
+    if (ms == m_busyTimeoutMs)
+        return;   // already in force (a server round trip saved)
     m_busyTimeoutMs = ms;
     QSqlDatabase db = database();
     m_dialect->setBusyTimeout(db, ms);

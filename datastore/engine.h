@@ -117,6 +117,7 @@ private:
     BeginResult beginOnDriver(bool exclusive, QString *error);
     bool commitOnDriver(QString *error);
     QHash<qint64, int> m_recordLocks;
+    QSet<const TableDef *> m_knownTables;   // found by hasTable since the last schema statement
     QHash<QString, QSet<QString>> m_columns;
     Store() = default;
     std::unique_ptr<SqlDialect> m_dialect;
