@@ -1,4 +1,5 @@
 // Vorp, the practice program.
+#include "card/ui/cardhost.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
 #include "settings/datastorelink.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
 
     glimra::installDataStoreHooks();
     glimra::registerPatientRegister();
+    glimra::registerProcedureRegister();
     int code = 0;
     {
         glimra::VorpProgram program({});
