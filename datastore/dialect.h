@@ -67,8 +67,9 @@ public:
     // Schema statements (upgrade, new store, language change).
     virtual QStringList createTable(const TableDef &table, const CreateOptions &options) const = 0;
     virtual QString addColumn(const TableDef &table, const FieldDef &field) const = 0;
-    virtual QString createIndex(const TableDef &table, const IndexDef &index) const = 0;
-    virtual QString dropIndex(const TableDef &table, const QString &indexName) const = 0;
+    // Index statements: the same on both engines, the collation clause being the dialect's.
+    virtual QString createIndex(const TableDef &table, const IndexDef &index) const;
+    virtual QString dropIndex(const TableDef &table, const QString &indexName) const;
 
     // Unit of work. exclusive: held against every other connection until commit.
     virtual QString beginUnit(bool exclusive) const = 0;

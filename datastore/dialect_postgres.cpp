@@ -145,28 +145,6 @@ public:
         return QStringLiteral("DO $glimra$ BEGIN %1; %2; END $glimra$").arg(alter, comment);
     }
 
-    QString createIndex(const TableDef &t, const IndexDef &i) const override
-    {
-        QStringList cols;
-        for (const QString &f : i.fields) {
-            QString c = quoteName(f);
-            const FieldDef *fd = t.field(f);
-            if ((i.options & IxCaseInsensitive) && fd && fd->type == FieldType::Text)
-                c += collateClause(true);
-            if (i.options & IxDescending)
-                c += QStringLiteral(" DESC");
-            cols << c;
-        }
-        return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-            .arg((i.options & IxUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteName(sqlIndexName(t, i.name)),
-                 quoteName(t.sqlName()), cols.join(QStringLiteral(", ")));
-    }
-
-    QString dropIndex(const TableDef &t, const QString &indexName) const override
-    {
-        return QStringLiteral("DROP INDEX %1").arg(quoteName(sqlIndexName(t, indexName)));
-    }
-
     // ---- Units of work -------------------------------------------------------------------
     QString beginUnit(bool) const override { return QStringLiteral("BEGIN"); }
     bool driverTransactions() const override { return true; }

@@ -28,6 +28,28 @@ QString SqlDialect::sqlIndexName(const TableDef &table, const QString &indexName
     return table.sqlName() + QLatin1Char('.') + (indexName.isEmpty() ? QStringLiteral("$pk") : indexName);
 }
 
+QString SqlDialect::createIndex(const TableDef &t, const IndexDef &i) const
+{
+    QStringList cols;
+    for (const QString &f : i.fields) {
+        QString c = quoteName(f);
+        const FieldDef *fd = t.field(f);
+        if ((i.options & IxCaseInsensitive) && fd && fd->type == FieldType::Text)
+            c += collateClause(true);
+        if (i.options & IxDescending)
+            c += QStringLiteral(" DESC");
+        cols << c;
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg((i.options & IxUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteName(sqlIndexName(t, i.name)),
+             quoteName(t.sqlName()), cols.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::dropIndex(const TableDef &t, const QString &indexName) const
+{
+    return QStringLiteral("DROP INDEX %1").arg(quoteName(sqlIndexName(t, indexName)));
+}
+
 QString SqlDialect::languageName(bool icelandic)
 {
     return icelandic ? QStringLiteral("iceland") : QStringLiteral("ascii");
@@ -185,28 +207,6 @@ public:
     QString addColumn(const TableDef &t, const FieldDef &f) const override
     {
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.sqlName()), columnDefinition(f, t.icelandic));
-    }
-
-    QString createIndex(const TableDef &t, const IndexDef &i) const override
-    {
-        QStringList cols;
-        for (const QString &f : i.fields) {
-            QString c = quoteName(f);
-            const FieldDef *fd = t.field(f);
-            if ((i.options & IxCaseInsensitive) && fd && fd->type == FieldType::Text)
-                c += collateClause(true);
-            if (i.options & IxDescending)
-                c += QStringLiteral(" DESC");
-            cols << c;
-        }
-        return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-            .arg((i.options & IxUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteName(sqlIndexName(t, i.name)),
-                 quoteName(t.sqlName()), cols.join(QStringLiteral(", ")));
-    }
-
-    QString dropIndex(const TableDef &t, const QString &indexName) const override
-    {
-        return QStringLiteral("DROP INDEX %1").arg(quoteName(sqlIndexName(t, indexName)));
     }
 
     QString beginUnit(bool exclusive) const override
