@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Formats the JSON output of the bench/ programs as docs/performance.md.
+
+Usage: bench_report.py RESULTS_FOLDER [PRACTICE_FOLDER] > docs/performance.md
+
+Benchmarks come in pairs named X_Engine / X_Bare (or Engine_X / Bare_X): the program's own path
+and the bare SQL (or bare program) doing the same work; the ratio Engine / Bare is printed."""
+import glob
+import json
+import os
+import platform
+import re
+import subprocess
+import sqlite3
+import sys
+
+results = sys.argv[1]
+practice = sys.argv[2] if len(sys.argv) > 2 else ""
+
+UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+# Goals stated on the issues: (pattern on the operation, seconds or None, ratio or None, issue)
+GOALS = [
+    (r"Startup", None, None, "none stated; time and peak memory"),
+    (r"Prefix", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
+    (r"Flex", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
+    (r"^Open$|OpenPatient", 0.010, None, "issue 6: under 10 ms"),
+    (r"Rebuild|NameIndex", 2.0, None, "issue 6: under 2 s for 100 000 patients"),
+    (r"PickList|Pick", 0.020, None, "issue 7: under 20 ms"),
+    (r".*", None, 1.3, "issue 4: within 1.3x of the bare SQL"),
+]
+
+
+def seconds(b):
+    return b["real_time"] * UNIT.get(b.get("time_unit", "ns"), 1e-9)
+
+
+def fmt_time(s):
+    if s >= 1:
+        return f"{s:.2f} s"
+    if s >= 1e-3:
+        return f"{s * 1e3:.2f} ms"
+    return f"{s * 1e6:.1f} µs"
+
+
+def split(name):
+    base = name.split("/")[0]
+    m = re.match(r"^(?:BM_)?(.*)_(Engine|Bare)$", base)
+    if m:
+        return m.group(1), m.group(2), name[len(base):]
+    m = re.match(r"^(?:BM_)?(Engine|Bare)_(.*)$", base)
+    if m:
+        return m.group(2), m.group(1), name[len(base):]
+    return None, None, None
+
+
+def goal_for(op):
+    for pattern, limit, ratio, text in GOALS:
+        if re.search(pattern, op):
+            return limit, ratio, text
+    return None, None, ""
+
+
+def sh(cmd):
+    try:
+        return subprocess.run(cmd, shell=True, capture_output=True, text=True, timeout=10).stdout.strip()
+    except Exception:
+        return ""
+
+
+programs = {}
+context = {}
+for path in sorted(glob.glob(os.path.join(results, "*.json"))):
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+    except Exception as e:  # a program that died mid-write
+        programs[os.path.basename(path)[:-5]] = {"error": str(e), "benchmarks": []}
+        continue
+    programs[os.path.basename(path)[:-5]] = data
+    context = context or data.get("context", {})
+failed = sorted(os.path.basename(p)[:-7] for p in glob.glob(os.path.join(results, "*.failed")))
+
+cpu = ""
+try:
+    with open("/proc/cpuinfo", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+except OSError:
+    pass
+mem = ""
+try:
+    with open("/proc/meminfo", encoding="utf-8") as f:
+        kb = int(f.readline().split()[1])
+        mem = f"{kb / 1024 / 1024:.1f} GiB"
+except (OSError, ValueError, IndexError):
+    pass
+osname = ""
+try:
+    with open("/etc/os-release", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("PRETTY_NAME="):
+                osname = line.split("=", 1)[1].strip().strip('"')
+except OSError:
+    pass
+
+out = []
+w = out.append
+w("# Performance")
+w("")
+w("This file is written by `bash scripts/bench.sh` (do not edit it by hand). The command sets up and")
+w("builds, makes a demo practice of 100 000 patients with 20 years of history once (`VorpTool /demo`,")
+w("kept in `build/bench-practice-100000/`), starts a throwaway PostgreSQL cluster when it can, runs every")
+w("program of `bench/` and formats their JSON output. Each operation is measured twice in the same run:")
+w("the program's own path (**Engine**) and the bare SQL, bare file read or bare program doing the same work")
+w("on the same store (**Bare**); the ratio Engine / Bare is what to read on a busy machine.")
+w("")
+w("What is measured:")
+w("")
+w("- `bench_practice` (on the demo practice): `Startup` — `Vorp` from process start to the main window shown,")
+w("  with its peak memory, beside a bare Qt program that opens the store, counts the patients and shows a")
+w("  window; `CardAppend` — one unit of work appending a visit's four card lines and dating the patient;")
+w("  `DiaryWeek` — one practitioner's week of the appointment book as a plain range read with each booking's")
+w("  patient looked up; `FullScan` — every record and field of every table of both stores.")
+w("- `datastore_bench`: the table engine's exact key search, name-prefix range (count + 96 rows), ordered card")
+w("  scan and 10 000 appended card lines, on its own generated store.")
+w("- `patients_bench`: name-prefix search (count + 96 rows), flexible name search, opening a patient and")
+w("  rebuilding the name index.")
+w("- `pg_bench` (when `GLIMRA_PG_URL` names a server): the engine on PostgreSQL beside bare SQL, and units of")
+w("  work per second with several workstations.")
+w("")
+w("## Machine")
+w("")
+w(f"- Date: {context.get('date', '')}")
+w(f"- Host: {context.get('host_name', platform.node())}; {osname}; {platform.machine()}")
+w(f"- CPU: {cpu} — {context.get('num_cpus', os.cpu_count())} cores at {context.get('mhz_per_cpu', '?')} MHz; "
+  f"load average at the start {', '.join(f'{x:.2f}' for x in context.get('load_avg', []))}")
+w(f"- Memory: {mem}; SQLite {sqlite3.sqlite_version}; Qt {sh('qtpaths6 --qt-version 2>/dev/null || qmake6 -query QT_VERSION 2>/dev/null')}")
+w(f"- Build: Glimra RelWithDebInfo (the Debian Google Benchmark library reports itself as a {context.get('library_build_type', '')} build); commit {sh('git rev-parse --short HEAD')}")
+if practice:
+    gen = ""
+    try:
+        with open(os.path.join(practice, "generated-seconds"), encoding="utf-8") as f:
+            gen = f.read().strip()
+    except OSError:
+        pass
+    db = os.path.join(practice, "DB", "vorp.sqlite")
+    counts = []
+    try:
+        con = sqlite3.connect(f"file:{db}?mode=ro", uri=True)
+        for table in ("Patient", "rec", "faerslur", "dagbok", "Leit", "FylgiSkj"):
+            n = con.execute('SELECT COUNT(*) FROM "%s"' % table).fetchone()[0]
+            counts.append(f"{table} {n:,}".replace(",", " "))
+        con.close()
+    except Exception:
+        pass
+    size = os.path.getsize(db) / 1024 / 1024 if os.path.exists(db) else 0
+    w(f"- Demo practice: {', '.join(counts)}; store {size:.0f} MiB" + (f"; generated in {gen} s" if gen else ""))
+w("")
+w("## Figures")
+w("")
+misses = []
+for prog, data in programs.items():
+    w(f"### {prog}")
+    w("")
+    if "error" in data:
+        w(f"The output could not be read: {data['error']}")
+        w("")
+        continue
+    benches = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    pairs = {}
+    single = []
+    for b in benches:
+        op, side, rest = split(b["name"])
+        if op is None:
+            single.append(b)
+        else:
+            pairs.setdefault(op + rest, {})[side] = b
+    w("| Operation | Engine | Bare | Ratio | Goal | |")
+    w("|---|---|---|---|---|---|")
+    for op, sides in pairs.items():
+        e, b = sides.get("Engine"), sides.get("Bare")
+        err = (e or {}).get("error_message") or (b or {}).get("error_message")
+        if err:
+            w(f"| {op} | — | — | — | | skipped: {err} |")
+            continue
+        es = seconds(e) if e else None
+        bs = seconds(b) if b else None
+        ratio = es / bs if es and bs else None
+        limit, rgoal, text = goal_for(op)
+        ok = True
+        if limit is not None and es is not None and es > limit:
+            ok = False
+        if rgoal is not None and ratio is not None and ratio > rgoal:
+            ok = False
+        extra = []
+        for label, side in (("Engine", e), ("Bare", b)):
+            if side and "peak_MiB" in side:
+                extra.append(f"{label} peak {side['peak_MiB']:.0f} MiB")
+        mark = "✓" if ok else "✗ misses"
+        if not ok:
+            misses.append(f"{prog}: {op} ({text})")
+        w(f"| {op} | {fmt_time(es) if es else '—'} | {fmt_time(bs) if bs else '—'} | "
+          f"{f'{ratio:.2f}×' if ratio else '—'} | {text} | {mark}{'; ' + ', '.join(extra) if extra else ''} |")
+    for b in single:
+        err = b.get("error_message")
+        counters = ", ".join(f"{k} {v:.1f}" for k, v in b.items()
+                             if isinstance(v, (int, float)) and k not in ("real_time", "cpu_time", "iterations",
+                                                                           "repetitions", "repetition_index", "threads",
+                                                                           "family_index", "per_family_instance_index"))
+        w(f"| {b['name']} | {fmt_time(seconds(b)) if not err else '—'} | | | | {('skipped: ' + err) if err else counters} |")
+    w("")
+for prog in failed:
+    w(f"- `{prog}` did not finish (see the console output of the benchmark command).")
+if failed:
+    w("")
+w("## Goals missed")
+w("")
+if misses:
+    for m in misses:
+        w(f"- {m}")
+else:
+    w("None in this run.")
+w("")
+print("\n".join(out))
