@@ -96,6 +96,20 @@ Adgerd lesaAdgerd(const Table &t)
 
 Adgerdaskra::Adgerdaskra(GagnaTenging tenging) : m_t(std::move(tenging)) {}
 
+namespace {
+// Opens fee.db in number order and reads every procedure; the table stays open for the writes
+// of the same unit of work.
+bool opnaOgLesaAllar(Table &t, QList<Adgerd> *rows, QString *villa)
+{
+    t.setIndexName(QStringLiteral("feenumx"));
+    if (!t.open(villa))
+        return false;
+    for (bool more = t.first(); more && !t.eof(); more = t.next())
+        rows->append(lesaAdgerd(t));
+    return true;
+}
+} // namespace
+
 bool Adgerdaskra::finnaAdgerd(const QString &num, Adgerd *out, QString *villa)
 {
     if (!m_t.gild())
@@ -234,12 +248,9 @@ bool Adgerdaskra::allar(QList<Adgerd> *out, QString *villa)
     return innanLaesingar(m_t, [&] {
         Table t(m_t.session, m_t.alias, kFee);
         t.setReadOnly(true);
-        t.setIndexName(QStringLiteral("feenumx"));
         t.setPageSizes(1000, 2000);
-        if (!t.open(villa))
+        if (!opnaOgLesaAllar(t, out, villa))
             return false;
-        for (bool more = t.first(); more && !t.eof(); more = t.next())
-            out->append(lesaAdgerd(t));
         t.close();
         return true;
     });
@@ -347,12 +358,9 @@ bool Adgerdaskra::breytaVerdi(int c, const QString &prosenta, const QString &ein
     int n = 0;
     const bool ok = innanLaesingar(m_t, [&] {
         Table t(m_t.session, m_t.alias, kFee);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
         QList<Adgerd> rows;
-        for (bool more = t.first(); more && !t.eof(); more = t.next())
-            rows.append(lesaAdgerd(t));
+        if (!opnaOgLesaAllar(t, &rows, villa))
+            return false;
         QList<Adgerd> changed = rows;
         if (!breytaDalki(changed, c, *tb, &n, villa)) {
             t.close();
@@ -380,12 +388,9 @@ bool Adgerdaskra::afrita(int dest, int src, int *fjoldi, QString *villa)
     int n = 0;
     const bool ok = innanLaesingar(m_t, [&] {
         Table t(m_t.session, m_t.alias, kFee);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
         QList<Adgerd> rows;
-        for (bool more = t.first(); more && !t.eof(); more = t.next())
-            rows.append(lesaAdgerd(t));
+        if (!opnaOgLesaAllar(t, &rows, villa))
+            return false;
         QList<Adgerd> changed = rows;
         n = afritaDalk(changed, dest, src);
         bool stopped = false;
@@ -428,12 +433,9 @@ bool Adgerdaskra::geraTaxta(const QString &grunnSkra, const QString &prosenta, c
     int n = 0;
     const bool ok = innanLaesingar(m_t, [&] {
         Table t(m_t.session, m_t.alias, kFee);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
         QList<Adgerd> rows;
-        for (bool more = t.first(); more && !t.eof(); more = t.next())
-            rows.append(lesaAdgerd(t));
+        if (!opnaOgLesaAllar(t, &rows, villa))
+            return false;
         QHash<QString, int> byNum;
         for (int i = 0; i < rows.size(); ++i)
             byNum.insert(rows.at(i).num, i);
