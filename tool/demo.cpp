@@ -449,6 +449,8 @@ private:
     void finishPatient(Patient &p);
     bool writePatients(QString *error);
     bool writeEnd(QString *error);
+    // Runs work as one unit of work under the folder lock: all of it is stored or none.
+    bool inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error);
     bool say(const QString &line, int percent);
     int addLine(Patient &p, int day, int practitioner, int feeClass, const QString &num, int tooth = 255,
                 int surfaces = 0, int qty = 1);
@@ -577,27 +579,22 @@ bool Generator::fillRegister(QString *error)
     }
     // The insurer's tariff as "Gera Taxta" leaves it: its number and the minister's tariff on
     // every procedure the insurer pays for.
-    if (!m_data->laesa()) {
-        if (error)
-            *error = tr8("Gat ekki læst gögnunum.");
-        return false;
-    }
-    for (Adgerd &a : rows) {
-        if (a.fee1 > 0) {
-            a.radherra = a.fee1;
-            a.trnum = a.num.left(5);
-            if (!reg.geyma(a, error)) {
-                m_data->afturkalla();
-                return false;
+    const bool stored = inUnit(
+        [&] {
+            for (Adgerd &a : rows) {
+                if (a.fee1 > 0) {
+                    a.radherra = a.fee1;
+                    a.trnum = a.num.left(5);
+                    if (!reg.geyma(a, error))
+                        return false;
+                }
+                m_register.byNum.insert(a.num, a);
             }
-        }
-        m_register.byNum.insert(a.num, a);
-    }
-    if (!m_data->aflaesa()) {
-        if (error)
-            *error = tr8("Gat ekki vistað aðgerðaskrána.");
+            return true;
+        },
+        tr8("Gat ekki vistað aðgerðaskrána."), error);
+    if (!stored)
         return false;
-    }
     m_register.serfr1 = quint32(m_practitioners.isEmpty() ? 0 : m_practitioners.first().specialties);
     m_counts.insert(QStringLiteral("fee.db"), rows.size());
     return true;
@@ -1328,6 +1325,25 @@ bool Generator::writeEnd(QString *error)
     return true;
 }
 
+bool Generator::inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error)
+{
+    if (!m_data->laesa()) {
+        if (error)
+            *error = tr8("Gat ekki læst gögnunum.");
+        return false;
+    }
+    if (!work()) {
+        m_data->afturkalla();
+        return false;
+    }
+    if (!m_data->aflaesa()) {
+        if (error)
+            *error = saveFailed;
+        return false;
+    }
+    return true;
+}
+
 bool Generator::run(DemoReport *report, QString *error)
 {
     QElapsedTimer clock;
@@ -1376,20 +1392,8 @@ bool Generator::run(DemoReport *report, QString *error)
             return false;
         for (int u = done + 1; u <= upto; ++u)
             makePatient(u);
-        if (!m_data->laesa()) {
-            if (error)
-                *error = tr8("Gat ekki læst gögnunum.");
+        if (!inUnit([&] { return writePatients(error); }, tr8("Gat ekki vistað sjúklingana."), error))
             return false;
-        }
-        if (!writePatients(error)) {
-            m_data->afturkalla();
-            return false;
-        }
-        if (!m_data->aflaesa()) {
-            if (error)
-                *error = tr8("Gat ekki vistað sjúklingana.");
-            return false;
-        }
         Store *ls = m_data->localStore();
         if (ls->begin(false, error) != Store::BeginResult::Ok)
             return false;
@@ -1406,20 +1410,8 @@ bool Generator::run(DemoReport *report, QString *error)
 
     if (!say(tr8("Dagbók, biðlisti og töflur"), 90))
         return false;
-    if (!m_data->laesa()) {
-        if (error)
-            *error = tr8("Gat ekki læst gögnunum.");
+    if (!inUnit([&] { return writeEnd(error); }, tr8("Gat ekki vistað dagbókina."), error))
         return false;
-    }
-    if (!writeEnd(error)) {
-        m_data->afturkalla();
-        return false;
-    }
-    if (!m_data->aflaesa()) {
-        if (error)
-            *error = tr8("Gat ekki vistað dagbókina.");
-        return false;
-    }
     // The working list of the giro slips and labels (local folder).
     {
         Store *ls = m_data->localStore();
