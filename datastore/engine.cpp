@@ -434,6 +434,12 @@ bool Table::fail(const QString &message, QString *error)
     return false;
 }
 
+void Table::setFieldsToRead(const QStringList &fields)
+{
+    if (!isOpen())
+        m_readFields = fields;
+}
+
 void Table::setPageSizes(int first, int following)
 {
     m_firstPage = qMax(1, first);
@@ -457,15 +463,39 @@ bool Table::open(QString *error)
     ++s->m_openTables;
     const QSet<QString> &have = s->columnsOf(*m_def);
     const SqlDialect &d = s->dialect();
-    QStringList cols;
-    for (const FieldDef &f : m_def->fields) {
-        if (f.type == FieldType::Blob || !have.contains(f.name.toLower()))
-            cols << QStringLiteral("NULL");
-        else
-            cols << d.quoteName(f.name);
-    }
     m_rowIdName = m_def->autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : m_def->autoIncField();
-    cols << d.quoteName(m_rowIdName) << d.quoteName(QString::fromLatin1(kRowVersionColumn));
+    // Which fields come with every read: all but blobs, or the read list with the key fields.
+    // A field the store's table lacks reads as empty and is never fetched.
+    QSet<QString> wanted;
+    for (const QString &f : m_readFields)
+        wanted.insert(f.toLower());
+    if (!wanted.isEmpty()) {
+        for (const QString &f : m_def->primaryIndex().fields)
+            wanted.insert(f.toLower());
+        for (const IndexDef &ix : m_def->indexes)
+            for (const QString &f : ix.fields)
+                wanted.insert(f.toLower());
+    }
+    m_readMask.assign(m_def->fields.size(), true);
+    m_selectPos.clear();
+    QStringList cols, whole;
+    for (int i = 0; i < m_def->fields.size(); ++i) {
+        const FieldDef &f = m_def->fields[i];
+        const bool present = have.contains(f.name.toLower());
+        whole << (present && f.type != FieldType::Blob ? d.quoteName(f.name) : QStringLiteral("NULL"));
+        if (!present)
+            continue;
+        if (f.type == FieldType::Blob || (!wanted.isEmpty() && !wanted.contains(f.name.toLower()))) {
+            m_readMask[size_t(i)] = false;
+            continue;
+        }
+        cols << d.quoteName(f.name);
+        m_selectPos << i;
+    }
+    const QStringList tail{d.quoteName(m_rowIdName), d.quoteName(QString::fromLatin1(kRowVersionColumn))};
+    cols << tail;
+    whole << tail;
+    m_selectPos << rowIdPos() << versionPos();
     m_present.assign(m_def->fields.size(), false);
     QStringList ins, insAuto, marks, marksAuto;
     for (int i = 0; i < m_def->fields.size(); ++i) {
@@ -486,7 +516,8 @@ bool Table::open(QString *error)
                               .arg(table, insAuto.join(QLatin1Char(',')), marksAuto.join(QLatin1Char(',')));
     m_insertSql += d.insertReturning(d.quoteName(m_rowIdName));
     m_insertSqlWithAuto += d.insertReturning(d.quoteName(m_rowIdName));
-    m_select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), d.quoteName(m_def->sqlName()));
+    m_select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table);
+    m_selectWhole = QStringLiteral("SELECT %1 FROM %2").arg(whole.join(QLatin1Char(',')), table);
     m_state = State::Browse;
     clearWindow();
     m_pendingFirst = true;
@@ -709,7 +740,7 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         return false;
     if ((f.equal && f.equal->size() > m_index.fields.size()) || (f.atLeast && f.atLeast->size() > m_index.fields.size()))
         return fail(tr8("Of mörg lyksvið fyrir röðunina."), nullptr);
-    QString sql = m_select;
+    QString sql = f.wholeRecord ? m_selectWhole : m_select;
     QVariantList binds;
     if (!buildWhere(&sql, &binds, f))
         return false;
@@ -735,14 +766,24 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         return false;
     }
     const int n = int(m_def->fields.size()) + 2;
+    const int cols = int(m_selectPos.size());
+    const int *pos = m_selectPos.constData();
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
         out->emplace_back();
         Row &r = out->back();
         r.values.resize(n);
         QVariant *v = r.values.data();
-        for (int i = 0; i < n; ++i)
-            v[i] = q->value(i);
+        if (f.wholeRecord) {
+            for (int i = 0; i < n; ++i)
+                v[i] = q->value(i);
+            r.loaded.assign(m_def->fields.size(), false);
+            for (int i = 0; i < m_def->fields.size(); ++i)
+                r.loaded[size_t(i)] = m_def->fields[i].type != FieldType::Blob;
+        } else {
+            for (int i = 0; i < cols; ++i)
+                v[pos[i]] = q->value(i);
+        }
     }
     q->finish();
     if (f.dir == Dir::Backward)
@@ -1019,12 +1060,14 @@ QVariant Table::typed(int column, const QVariant &raw) const
     return raw;
 }
 
-bool Table::loadBlob(int column)
+// A field that did not come with the read (a blob, or one outside the read list), fetched once
+// for the current record.
+bool Table::loadField(int column)
 {
     Row *r = const_cast<Row *>(currentRow());
     if (!r || m_state == State::Insert)
         return true;
-    if (r->blobLoaded.size() > size_t(column) && r->blobLoaded[size_t(column)])
+    if (r->loaded.size() > size_t(column) && r->loaded[size_t(column)])
         return true;
     const qint64 rid = r->values[rowIdPos()].toLongLong();
     const SqlDialect &d = m_openStore->dialect();
@@ -1037,9 +1080,9 @@ bool Table::loadBlob(int column)
         return fail(err, nullptr);
     if (!rows.isEmpty())
         r->values[column] = rows.first().value(0);
-    if (r->blobLoaded.size() <= size_t(column))
-        r->blobLoaded.resize(size_t(column) + 1, false);
-    r->blobLoaded[size_t(column)] = true;
+    if (r->loaded.size() <= size_t(column))
+        r->loaded.resize(size_t(column) + 1, false);
+    r->loaded[size_t(column)] = true;
     return true;
 }
 
@@ -1048,8 +1091,8 @@ QVariant Table::rawValue(int column) const
     const Row *r = currentRow();
     if (!r)
         return QVariant();
-    if (m_def->fields[column].type == FieldType::Blob)
-        const_cast<Table *>(this)->loadBlob(column);
+    if (!m_readMask[size_t(column)])
+        const_cast<Table *>(this)->loadField(column);
     return r->values[column];
 }
 
@@ -1145,9 +1188,9 @@ bool Table::setValue(const QString &field, const QVariant &value, QString *error
     if (i < 0)
         return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, field), error);
     m_edit.values[i] = toStored(m_def->fields[i], value, false);
-    if (m_edit.blobLoaded.size() <= size_t(i))
-        m_edit.blobLoaded.resize(size_t(i) + 1, false);
-    m_edit.blobLoaded[size_t(i)] = true;
+    if (m_edit.loaded.size() <= size_t(i))
+        m_edit.loaded.resize(size_t(i) + 1, false);
+    m_edit.loaded[size_t(i)] = true;
     m_dirty[size_t(i)] = true;
     return true;
 }
@@ -1164,7 +1207,7 @@ bool Table::append(QString *error)
         m_edit.values.append(f.type == FieldType::AutoInc ? QVariant() : toStored(f, QVariant(), false));
     m_edit.values.append(QVariant());
     m_edit.values.append(0);
-    m_edit.blobLoaded.assign(m_def->fields.size(), true);
+    m_edit.loaded.assign(m_def->fields.size(), true);
     m_dirty.assign(m_def->fields.size(), false);
     m_state = State::Insert;
     return true;
@@ -1183,6 +1226,7 @@ bool Table::edit(QString *error)
     std::vector<Row> fresh;
     Fetch f;
     f.rowId = m_rows[size_t(m_current)].values[rowIdPos()].toLongLong();
+    f.wholeRecord = true;
     f.limit = 1;
     QString lockError;
     if (!m_openStore->lockRecord(*m_def, f.rowId, &lockError))
@@ -1197,7 +1241,6 @@ bool Table::edit(QString *error)
     }
     m_rows[size_t(m_current)] = fresh.front();
     m_edit = fresh.front();
-    m_edit.blobLoaded.assign(m_def->fields.size(), false);
     m_dirty.assign(m_def->fields.size(), false);
     m_state = State::Edit;
     return true;
@@ -1256,7 +1299,7 @@ bool Table::post(QString *error)
         if (ai >= 0)
             r.values[ai] = rid;
         r.values[versionPos()] = 0;
-        r.blobLoaded.assign(m_def->fields.size(), true);
+        r.loaded.assign(m_def->fields.size(), true);
         cancel();
         std::vector<Row> one;
         one.push_back(std::move(r));
@@ -1302,7 +1345,7 @@ bool Table::post(QString *error)
     Row r = m_edit;
     r.values[versionPos()] = m_edit.values[versionPos()].toLongLong() + 1;
     for (int i = 0; i < m_def->fields.size(); ++i)
-        if (m_def->fields[i].type == FieldType::Blob && !(r.blobLoaded.size() > size_t(i) && r.blobLoaded[size_t(i)]))
+        if (m_def->fields[i].type == FieldType::Blob && !(r.loaded.size() > size_t(i) && r.loaded[size_t(i)]))
             r.values[i] = QVariant();
     cancel();
     if (m_current >= 0 && m_current < int(m_rows.size()))

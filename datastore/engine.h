@@ -287,10 +287,17 @@ public:
     // How many records a read fetches at most per query (the first and the following pages).
     void setPageSizes(int first, int following);
 
+    // The fields a read brings with each record (closed tables; empty: every field). The fields
+    // of the table's keys always come too. Any other field is still readable: it is fetched on
+    // demand for the current record, so a short list only makes long reads cheaper. An edit
+    // always works on the whole record.
+    void setFieldsToRead(const QStringList &fields);
+    QStringList fieldsToRead() const { return m_readFields; }
+
 private:
     struct Row {
         QVariantList values;   // catalogue fields as read (blobs not yet loaded), then rowid, version
-        std::vector<bool> blobLoaded;
+        std::vector<bool> loaded;   // fields beyond the read list fetched since (blobs, unread fields)
     };
     enum class Dir { Forward, Backward };
     struct Fetch {
@@ -300,6 +307,7 @@ private:
         const QVariantList *atLeast = nullptr; // leading key fields at or after
         const FilterTerm *extra = nullptr;     // locate
         qint64 rowId = -1;                     // one record by row id
+        bool wholeRecord = false;              // every field, not only the read list
         int limit = 100;
     };
     bool fail(const QString &message, QString *error);
@@ -313,7 +321,7 @@ private:
     const Row *currentRow() const;
     QVariant rawValue(int column) const;
     QVariant typed(int column, const QVariant &raw) const;
-    bool loadBlob(int column);
+    bool loadField(int column);
     QString keyExpr(int i) const;
     QVariant toStored(const FieldDef &field, const QVariant &value, bool forKey) const;
     bool setWindow(std::vector<Row> rows, bool atStart, bool atEnd, int current);
@@ -350,7 +358,11 @@ private:
     int m_firstPage = 100;
     int m_nextPage = 1000;
     QString m_lastError;
-    QString m_select;              // "SELECT <columns> FROM <table>"
+    QString m_select;              // "SELECT <fields to read>,rowid,version FROM <table>"
+    QString m_selectWhole;         // the same with every field but blobs
+    QList<int> m_selectPos;        // record position of each column of m_select
+    QStringList m_readFields;      // as set; empty: every field
+    std::vector<bool> m_readMask;  // per field: comes with every read
     QString m_rowIdName;
     // Worked out once per open: which catalogue fields the store's table has, and the insert.
     std::vector<bool> m_present;

@@ -272,6 +272,54 @@ TEST_P(EngineTest, AppendEditPostCancelDelete)
     EXPECT_FALSE(err.isEmpty());
 }
 
+// A short read list makes walks cheap but never changes what a caller sees or writes: fields
+// outside it are fetched on demand, and an edit reads and keeps the whole record.
+TEST_P(EngineTest, ReadListLeavesEveryFieldReadableAndEditsWhole)
+{
+    Store *s = session.store(QStringLiteral("VORP"));
+    for (int p = 1; p <= 5; ++p)
+        sql(*s, QStringLiteral("INSERT INTO Patient (punique, name, address0, postcode, id) VALUES (?, ?, ?, ?, ?)"),
+            {p, QStringLiteral("Nafn %1").arg(p), QStringLiteral("Gata %1").arg(p), QStringLiteral("10%1").arg(p),
+             QStringLiteral("01010%1-0000").arg(p)});
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setFieldsToRead({QStringLiteral("name")});
+    t.setIndexName(QStringLiteral("namex"));
+    t.setPageSizes(2, 2);   // the walk crosses pages keyed on fields the list leaves out
+    ASSERT_TRUE(t.open());
+    t.setFieldsToRead({});  // ignored while open
+    EXPECT_EQ(t.fieldsToRead(), QStringList{QStringLiteral("name")});
+    int p = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        ++p;
+        SCOPED_TRACE(p);
+        EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Nafn %1").arg(p));
+        EXPECT_EQ(t.integer(QStringLiteral("punique")), p) << "key fields always come";
+        EXPECT_EQ(t.text(QStringLiteral("address0")), QStringLiteral("Gata %1").arg(p)) << "fetched on demand";
+        EXPECT_FALSE(t.isNull(QStringLiteral("postcode")));
+    }
+    EXPECT_EQ(p, 5);
+
+    // Someone else changes a field outside the list; an edit works on the record as stored.
+    sql(*s, QStringLiteral("UPDATE Patient SET postcode = '999' WHERE punique = 3"));
+    ASSERT_TRUE(t.findKey({QStringLiteral("Nafn 3")}));
+    QString err;
+    ASSERT_TRUE(t.edit(&err)) << err.toStdString();
+    EXPECT_EQ(t.text(QStringLiteral("postcode")), QStringLiteral("999"));
+    t.setValue(QStringLiteral("address1"), QStringLiteral("Efri hæð"));
+    ASSERT_TRUE(t.post(&err)) << err.toStdString();
+    EXPECT_EQ(t.text(QStringLiteral("address0")), QStringLiteral("Gata 3"));
+    EXPECT_EQ(t.text(QStringLiteral("address1")), QStringLiteral("Efri hæð"));
+
+    Table whole(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(whole.open());
+    ASSERT_TRUE(whole.findKey({3}));
+    EXPECT_EQ(whole.text(QStringLiteral("name")), QStringLiteral("Nafn 3"));
+    EXPECT_EQ(whole.text(QStringLiteral("address0")), QStringLiteral("Gata 3"));
+    EXPECT_EQ(whole.text(QStringLiteral("address1")), QStringLiteral("Efri hæð"));
+    EXPECT_EQ(whole.text(QStringLiteral("postcode")), QStringLiteral("999"));
+    EXPECT_EQ(whole.text(QStringLiteral("id")), QStringLiteral("010103-0000"));
+}
+
 TEST_P(EngineTest, DeleteWhileScanningKeepsTheWalk)
 {
     for (int i = 1; i <= 7; ++i)

@@ -155,8 +155,9 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
     EXPECT_EQ(patientCount, kWorkstations * kRounds);
     EXPECT_EQ(invoiceCount, kWorkstations * kRounds);
     EXPECT_GE(*std::min_element(invoiceNumbers.begin(), invoiceNumbers.end()), 1000);
-    if (GetParam().sharing)
+    if (GetParam().sharing) {
         EXPECT_EQ(told, 0) << "under the folder lock no edit meets another";
+    }
 
     // The store agrees with what the workstations were told.
     QString err;
