@@ -130,6 +130,18 @@ Register *reg(benchmark::State &state)
 const QString kPrefixes[] = {QStringLiteral("Jón Sig"), QStringLiteral("Guðrún Ósk"), QStringLiteral("Þórður Gunnarsson"),
                              QStringLiteral("Hildur Þór")};
 
+// A result row as the program's search makes it, from punique, name, address0, postcode, id.
+PatientRow bareRow(const QSqlQuery &q)
+{
+    PatientRow r;
+    r.number = q.value(0).toInt();
+    r.name = q.value(1).toString();
+    r.address = q.value(2).toString();
+    r.postcode = q.value(3).toString();
+    r.kennitala = q.value(4).toString();
+    return r;
+}
+
 // ---- P1: name prefix ----------------------------------------------------------------------------
 
 void P1_NamePrefix_Engine(benchmark::State &state)
@@ -171,10 +183,11 @@ void P1_NamePrefix_Bare(benchmark::State &state)
         page.bindValue(0, text);
         page.bindValue(1, text + QStringLiteral("öö"));
         page.exec();
-        while (page.next()) {
-            benchmark::DoNotOptimize(page.value(1).toString());
-            ++rows;
-        }
+        // The same work as the program: each row's five values into the result list.
+        QList<PatientRow> list;
+        while (page.next())
+            list << bareRow(page);
+        rows += int(list.size());
         page.finish();
         commit.exec(QStringLiteral("COMMIT"));
     }
@@ -214,6 +227,7 @@ void P2_Flexible_Bare(benchmark::State &state)
         const QString wanted = text.toLower();
         tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
         QSet<int> seen;
+        QList<PatientRow> list;
         int rows = 0;
         // One read of the entries from the text on, as far as they begin with it.
         leit.bindValue(0, text);
@@ -231,7 +245,7 @@ void P2_Flexible_Bare(benchmark::State &state)
                 pat.bindValue(0, uniq);
                 pat.exec();
                 if (pat.next())
-                    benchmark::DoNotOptimize(pat.value(1).toString());
+                    list << bareRow(pat);
                 pat.finish();
                 ++rows;
             }

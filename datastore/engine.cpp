@@ -183,9 +183,72 @@ const QSet<QString> &Store::columnsOf(const TableDef &def)
     return it.value();
 }
 
+// The statements and column maps of one table for one read list, worked out once per
+// connection (until a schema statement): opening a table is then only a look-up.
+std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QStringList &readFields)
+{
+    const QString key = def.fileName.toLower() + u'\n' + readFields.join(u',').toLower();
+    auto found = m_plans.constFind(key);
+    if (found != m_plans.constEnd())
+        return found.value();
+    const QSet<QString> &have = columnsOf(def);
+    const SqlDialect &d = dialect();
+    auto p = std::make_shared<TablePlan>();
+    p->rowIdName = def.autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : def.autoIncField();
+    // Which fields come with every read: all but blobs, or the read list with the key fields.
+    // A field the store's table lacks reads as empty and is never fetched.
+    QSet<QString> wanted;
+    for (const QString &f : readFields)
+        wanted.insert(f.toLower());
+    if (!wanted.isEmpty()) {
+        for (const QString &f : def.primaryIndex().fields)
+            wanted.insert(f.toLower());
+        for (const IndexDef &ix : def.indexes)
+            for (const QString &f : ix.fields)
+                wanted.insert(f.toLower());
+    }
+    p->readMask.assign(def.fields.size(), true);
+    p->present.assign(def.fields.size(), false);
+    QStringList cols, whole, ins, insAuto;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const FieldDef &f = def.fields[i];
+        const bool present = have.contains(f.name.toLower());
+        const QString name = d.quoteName(f.name);
+        whole << (present && f.type != FieldType::Blob ? name : QStringLiteral("NULL"));
+        p->present[size_t(i)] = present;
+        if (!present)
+            continue;
+        insAuto << name;
+        if (f.type != FieldType::AutoInc)
+            ins << name;
+        if (f.type == FieldType::Blob || (!wanted.isEmpty() && !wanted.contains(f.name.toLower()))) {
+            p->readMask[size_t(i)] = false;
+            continue;
+        }
+        cols << name;
+        p->selectPos << i;
+    }
+    const QStringList tail{d.quoteName(p->rowIdName), d.quoteName(QString::fromLatin1(kRowVersionColumn))};
+    cols << tail;
+    whole << tail;
+    p->selectPos << int(def.fields.size()) << int(def.fields.size()) + 1;
+    const QString marks = QStringList(ins.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString marksAuto = QStringList(insAuto.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString table = d.quoteName(def.sqlName());
+    p->insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, ins.join(QLatin1Char(',')), marks);
+    p->insertSqlWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, insAuto.join(QLatin1Char(',')), marksAuto);
+    p->insertSql += d.insertReturning(d.quoteName(p->rowIdName));
+    p->insertSqlWithAuto += d.insertReturning(d.quoteName(p->rowIdName));
+    p->select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table);
+    p->selectWhole = QStringLiteral("SELECT %1 FROM %2").arg(whole.join(QLatin1Char(',')), table);
+    m_plans.insert(key, p);
+    return p;
+}
+
 void Store::schemaChanged()
 {
     m_columns.clear();
+    m_plans.clear();
     m_knownTables.clear();
     for (QSqlQuery *q : std::as_const(m_cache))
         delete q;
@@ -461,63 +524,7 @@ bool Table::open(QString *error)
         return fail(tr8("Taflan %1 finnst ekki.").arg(m_def->fileName), error);
     m_openStore = s;
     ++s->m_openTables;
-    const QSet<QString> &have = s->columnsOf(*m_def);
-    const SqlDialect &d = s->dialect();
-    m_rowIdName = m_def->autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : m_def->autoIncField();
-    // Which fields come with every read: all but blobs, or the read list with the key fields.
-    // A field the store's table lacks reads as empty and is never fetched.
-    QSet<QString> wanted;
-    for (const QString &f : m_readFields)
-        wanted.insert(f.toLower());
-    if (!wanted.isEmpty()) {
-        for (const QString &f : m_def->primaryIndex().fields)
-            wanted.insert(f.toLower());
-        for (const IndexDef &ix : m_def->indexes)
-            for (const QString &f : ix.fields)
-                wanted.insert(f.toLower());
-    }
-    m_readMask.assign(m_def->fields.size(), true);
-    m_selectPos.clear();
-    QStringList cols, whole;
-    for (int i = 0; i < m_def->fields.size(); ++i) {
-        const FieldDef &f = m_def->fields[i];
-        const bool present = have.contains(f.name.toLower());
-        whole << (present && f.type != FieldType::Blob ? d.quoteName(f.name) : QStringLiteral("NULL"));
-        if (!present)
-            continue;
-        if (f.type == FieldType::Blob || (!wanted.isEmpty() && !wanted.contains(f.name.toLower()))) {
-            m_readMask[size_t(i)] = false;
-            continue;
-        }
-        cols << d.quoteName(f.name);
-        m_selectPos << i;
-    }
-    const QStringList tail{d.quoteName(m_rowIdName), d.quoteName(QString::fromLatin1(kRowVersionColumn))};
-    cols << tail;
-    whole << tail;
-    m_selectPos << rowIdPos() << versionPos();
-    m_present.assign(m_def->fields.size(), false);
-    QStringList ins, insAuto, marks, marksAuto;
-    for (int i = 0; i < m_def->fields.size(); ++i) {
-        const FieldDef &fd = m_def->fields[i];
-        m_present[size_t(i)] = have.contains(fd.name.toLower());
-        if (!m_present[size_t(i)])
-            continue;
-        insAuto << d.quoteName(fd.name);
-        marksAuto << QStringLiteral("?");
-        if (fd.type != FieldType::AutoInc) {
-            ins << d.quoteName(fd.name);
-            marks << QStringLiteral("?");
-        }
-    }
-    const QString table = d.quoteName(m_def->sqlName());
-    m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, ins.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    m_insertSqlWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, insAuto.join(QLatin1Char(',')), marksAuto.join(QLatin1Char(',')));
-    m_insertSql += d.insertReturning(d.quoteName(m_rowIdName));
-    m_insertSqlWithAuto += d.insertReturning(d.quoteName(m_rowIdName));
-    m_select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table);
-    m_selectWhole = QStringLiteral("SELECT %1 FROM %2").arg(whole.join(QLatin1Char(',')), table);
+    m_plan = s->tablePlan(*m_def, m_readFields);
     m_state = State::Browse;
     clearWindow();
     m_pendingFirst = true;
@@ -539,6 +546,7 @@ void Table::close()
     if (m_openStore)
         --m_openStore->m_openTables;
     m_openStore = nullptr;
+    m_plan.reset();
     if (afterClose)
         afterClose(*this);
 }
@@ -659,7 +667,7 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
         for (int i = 0; i < n; ++i)
             parts << keyExpr(i);
         if (withRowId)
-            parts << m_openStore->dialect().quoteName(m_rowIdName);
+            parts << m_openStore->dialect().quoteName(m_plan->rowIdName);
         return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
     };
     auto params = [&](int n) {
@@ -674,6 +682,15 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
             binds->append(pos >= 0 ? toStored(m_def->fields[pos], key[i], true) : key[i]);
         }
     };
+    // A bound on a key of several fields is a row value, which SQLite will not seek on through
+    // a collation: the same bound on the first field alone comes first and lets it seek; the
+    // whole comparison then only sorts out the records with an equal first field.
+    auto leadingBound = [&](const QString &op, const QVariantList &key, int n) {
+        if (n > 1) {
+            conds << keyExpr(0) + op;
+            bindKey(key, 1);
+        }
+    };
     const int nIndex = int(m_index.fields.size());
     if (m_hasRange) {
         // After a keyset key inside the range, the bound behind it is implied; leaving it out
@@ -683,10 +700,12 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
         const int ns = skipStart ? 0 : qMin(int(m_rangeStart.size()), nIndex);
         const int ne = skipEnd ? 0 : qMin(int(m_rangeEnd.size()), nIndex);
         if (ns > 0) {
+            leadingBound(QStringLiteral(" >= ?"), m_rangeStart, ns);
             conds << tuple(ns, false) + QStringLiteral(" >= ") + params(ns);
             bindKey(m_rangeStart, ns);
         }
         if (ne > 0) {
+            leadingBound(QStringLiteral(" <= ?"), m_rangeEnd, ne);
             conds << tuple(ne, false) + QStringLiteral(" <= ") + params(ne);
             bindKey(m_rangeEnd, ne);
         }
@@ -709,7 +728,7 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
         binds->append(toStored(*fd, f.extra->value, true));
     }
     if (f.rowId >= 0) {
-        conds << m_openStore->dialect().quoteName(m_rowIdName) + QStringLiteral(" = ?");
+        conds << m_openStore->dialect().quoteName(m_plan->rowIdName) + QStringLiteral(" = ?");
         binds->append(f.rowId);
     }
     if (f.equal) {
@@ -719,10 +738,12 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
     }
     if (f.atLeast) {
         const int n = int(f.atLeast->size());
+        leadingBound(QStringLiteral(" >= ?"), *f.atLeast, n);
         conds << tuple(n, false) + QStringLiteral(" >= ") + params(n);
         bindKey(*f.atLeast, n);
     }
     if (f.after) {
+        leadingBound(f.dir == Dir::Forward ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"), *f.after, nIndex + 1);
         conds << tuple(nIndex, true) + (f.dir == Dir::Forward ? QStringLiteral(" > ") : QStringLiteral(" < "))
                      + params(nIndex + 1);
         bindKey(*f.after, nIndex);
@@ -740,7 +761,7 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         return false;
     if ((f.equal && f.equal->size() > m_index.fields.size()) || (f.atLeast && f.atLeast->size() > m_index.fields.size()))
         return fail(tr8("Of mörg lyksvið fyrir röðunina."), nullptr);
-    QString sql = f.wholeRecord ? m_selectWhole : m_select;
+    QString sql = f.wholeRecord ? m_plan->selectWhole : m_plan->select;
     QVariantList binds;
     if (!buildWhere(&sql, &binds, f))
         return false;
@@ -749,7 +770,7 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         const QString dir = f.dir == Dir::Forward ? QString() : QStringLiteral(" DESC");
         for (int i = 0; i < m_index.fields.size(); ++i)
             order << keyExpr(i) + dir;
-        order << m_openStore->dialect().quoteName(m_rowIdName) + dir;
+        order << m_openStore->dialect().quoteName(m_plan->rowIdName) + dir;
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     sql += QStringLiteral(" LIMIT ?");
@@ -766,8 +787,8 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         return false;
     }
     const int n = int(m_def->fields.size()) + 2;
-    const int cols = int(m_selectPos.size());
-    const int *pos = m_selectPos.constData();
+    const int cols = int(m_plan->selectPos.size());
+    const int *pos = m_plan->selectPos.constData();
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
         out->emplace_back();
@@ -1075,7 +1096,7 @@ bool Table::loadField(int column)
     QString err;
     if (!m_openStore->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                .arg(d.quoteName(m_def->fields[column].name), d.quoteName(m_def->sqlName()),
-                                    d.quoteName(m_rowIdName)),
+                                    d.quoteName(m_plan->rowIdName)),
                            {rid}, &err, &rows))
         return fail(err, nullptr);
     if (!rows.isEmpty())
@@ -1091,7 +1112,7 @@ QVariant Table::rawValue(int column) const
     const Row *r = currentRow();
     if (!r)
         return QVariant();
-    if (!m_readMask[size_t(column)])
+    if (!m_plan->readMask[size_t(column)])
         const_cast<Table *>(this)->loadField(column);
     return r->values[column];
 }
@@ -1268,7 +1289,7 @@ bool Table::post(QString *error)
         binds.reserve(m_def->fields.size());
         bool autoGiven = false;
         for (int i = 0; i < m_def->fields.size(); ++i) {
-            if (!m_present[size_t(i)]) {
+            if (!m_plan->present[size_t(i)]) {
                 if (m_dirty[size_t(i)])
                     return fail(tr8("Svið %1 vantar í töflu %2.").arg(m_def->fields[i].name, m_def->fileName), error);
                 continue;
@@ -1280,7 +1301,7 @@ bool Table::post(QString *error)
             }
             binds << m_edit.values[i];
         }
-        const QString &sql = autoGiven ? m_insertSqlWithAuto : m_insertSql;
+        const QString &sql = autoGiven ? m_plan->insertSqlWithAuto : m_plan->insertSql;
         QSqlQuery *q = m_openStore->prepared(sql, &err);
         if (!q)
             return fail(err, error);
@@ -1314,7 +1335,7 @@ bool Table::post(QString *error)
         if (!m_dirty[size_t(i)])
             continue;
         const FieldDef &f = m_def->fields[i];
-        if (!m_present[size_t(i)])
+        if (!m_plan->present[size_t(i)])
             return fail(tr8("Svið %1 vantar í töflu %2.").arg(f.name, m_def->fileName), error);
         sets << d.quoteName(f.name) + QStringLiteral(" = ?");
         binds << m_edit.values[i];
@@ -1326,7 +1347,7 @@ bool Table::post(QString *error)
     const QString ver = d.quoteName(QString::fromLatin1(kRowVersionColumn));
     sets << ver + QStringLiteral(" = ") + ver + QStringLiteral(" + 1");
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
-                            .arg(table, sets.join(QLatin1Char(',')), d.quoteName(m_rowIdName), ver);
+                            .arg(table, sets.join(QLatin1Char(',')), d.quoteName(m_plan->rowIdName), ver);
     binds << m_edit.values[rowIdPos()] << m_edit.values[versionPos()];
     QSqlQuery *q = m_openStore->prepared(sql, &err);
     if (!q)
@@ -1369,7 +1390,7 @@ bool Table::deleteRecord(QString *error)
     const Row row = m_rows[size_t(m_current)];
     QString err;
     QSqlQuery *q = m_openStore->prepared(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                                             .arg(d.quoteName(m_def->sqlName()), d.quoteName(m_rowIdName),
+                                             .arg(d.quoteName(m_def->sqlName()), d.quoteName(m_plan->rowIdName),
                                                   d.quoteName(QString::fromLatin1(kRowVersionColumn))),
                                          &err);
     if (!q)

@@ -47,6 +47,18 @@ struct TableMeta {
 };
 
 // One connection to one store.
+// How a Table reads and writes one store table for one list of fields to read.
+struct TablePlan {
+    QString select;                // "SELECT <fields to read>,rowid,version FROM <table>"
+    QString selectWhole;           // the same with every field but blobs
+    QList<int> selectPos;          // record position of each column of select
+    std::vector<bool> readMask;    // per catalogue field: comes with every read
+    std::vector<bool> present;     // per catalogue field: the store's table has it
+    QString insertSql;             // every present field but an AutoInc one
+    QString insertSqlWithAuto;     // with the AutoInc field given
+    QString rowIdName;
+};
+
 class Store {
 public:
     enum class OpenMode { Existing, Create, ReadOnly };
@@ -99,6 +111,8 @@ public:
     int openTables() const { return m_openTables; }
     // The columns the store's table has (lower-case names), cached until a schema statement.
     const QSet<QString> &columnsOf(const TableDef &def);
+    // What a Table reads and writes on this store's table for a read list (cached).
+    std::shared_ptr<const TablePlan> tablePlan(const TableDef &def, const QStringList &readFields);
     // Forgets cached columns and statements (after a schema change).
     void schemaChanged();
 
@@ -119,6 +133,7 @@ private:
     QHash<qint64, int> m_recordLocks;
     QSet<const TableDef *> m_knownTables;   // found by hasTable since the last schema statement
     QHash<QString, QSet<QString>> m_columns;
+    QHash<QString, std::shared_ptr<const TablePlan>> m_plans;
     Store() = default;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_connection;
@@ -358,16 +373,8 @@ private:
     int m_firstPage = 100;
     int m_nextPage = 1000;
     QString m_lastError;
-    QString m_select;              // "SELECT <fields to read>,rowid,version FROM <table>"
-    QString m_selectWhole;         // the same with every field but blobs
-    QList<int> m_selectPos;        // record position of each column of m_select
     QStringList m_readFields;      // as set; empty: every field
-    std::vector<bool> m_readMask;  // per field: comes with every read
-    QString m_rowIdName;
-    // Worked out once per open: which catalogue fields the store's table has, and the insert.
-    std::vector<bool> m_present;
-    QString m_insertSql;           // every present field but an AutoInc one
-    QString m_insertSqlWithAuto;   // with the AutoInc field given
+    std::shared_ptr<const TablePlan> m_plan;   // while open
     mutable QHash<QString, int> m_fieldCache;   // field name as asked -> position (-1 none)
     int fieldPos(const QString &name) const;
 };

@@ -92,7 +92,11 @@ namespace {
 void patientDisplayFields(TDataForm &data, int n, QString *address, QString *postcode, QString *kennitala)
 {
     auto pat = patientsTable(data, QStringLiteral("Patient.DB"));
-    if (!pat || !pat->open())
+    if (!pat)
+        return;
+    pat->setFieldsToRead({QStringLiteral("address0"), QStringLiteral("postcode"), QStringLiteral("id")});
+    pat->setPageSizes(1, 1);
+    if (!pat->open())
         return;
     if (pat->findKey({n})) {
         *address = pat->text(QStringLiteral("address0"));
@@ -158,6 +162,8 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
     }
     if (!leit->open(error) || !leit->emptyTable(error))
         return -1;
+    pat->setFieldsToRead({QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
+                          QStringLiteral("postcode"), QStringLiteral("id")});
     pat->setPageSizes(1000, 5000);
     if (!pat->open(error))
         return -1;

@@ -13,6 +13,9 @@ namespace glimra {
 namespace {
 const QString kPatient = QStringLiteral("Patient.DB");
 const QString kOO = QStringLiteral("öö");
+// What a result row shows: a search reads only these of the patient's hundred-odd fields.
+const QStringList kRowFields = {QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
+                                QStringLiteral("postcode"), QStringLiteral("id")};
 
 PatientRow rowOf(const Table &t)
 {
@@ -112,6 +115,7 @@ SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &ra
         r.error = QStringLiteral("Gagnagrunnurinn er ekki opinn.");
         return r;
     }
+    t->setFieldsToRead(kRowFields);
     t->setFilter(filter);
     t->setFiltered(!filter.isEmpty());
     t->setIndexName(QStringLiteral("namex"));
@@ -127,7 +131,8 @@ SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &ra
         return r;
     }
     r.count = count;
-    for (bool more = t->first(); more && r.rows.size() < kPatientsListRows; more = t->next())
+    // Stop at the list's last row: stepping past it would read the next page for nothing.
+    for (bool more = t->first(); more; more = r.rows.size() < kPatientsListRows && t->next())
         r.rows << rowOf(*t);
     if (count == 1 && !r.rows.isEmpty())
         r.single = r.rows.first().number;
@@ -150,6 +155,9 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
         r.error = QStringLiteral("Gagnagrunnurinn er ekki opinn.");
         return r;
     }
+    pat->setFieldsToRead(kRowFields);
+    pat->setPageSizes(1, 1);
+    leit->setFieldsToRead({QStringLiteral("Name"), QStringLiteral("Uniq")});
     leit->setIndexName(QStringLiteral("Name"));
     leit->setPageSizes(100, 1000);
     if (!pat->open(&r.error) || !leit->open(&r.error))
@@ -371,6 +379,7 @@ std::unique_ptr<Table> BrowseCache::openQuery()
         if (m_query.useRange)
             t->setRange({m_query.rangeStart}, {m_query.rangeEnd});
     }
+    t->setFieldsToRead(kRowFields);
     t->setPageSizes(kSize, 1000);
     if (!t->open())
         return nullptr;
