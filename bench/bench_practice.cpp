@@ -319,11 +319,14 @@ void BM_DiaryWeek_Engine(benchmark::State &state)
     for (auto _ : state) {
         QString err;
         d.laesa();
-        Table *book = d.table(QStringLiteral("dagbok.DB"));
-        Table *patient = d.PatientTable();
-        book->setIndexName(QString());
-        patient->setIndexName(QString());
-        patient->clearFilter();
+        // As the book will read: only what a booking shows, each patient looked up alone.
+        Table bookTable(&d.session(), QStringLiteral("VORP"), QStringLiteral("dagbok.DB"));
+        Table patientTable(&d.session(), QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+        Table *book = &bookTable, *patient = &patientTable;
+        book->setFieldsToRead({QStringLiteral("Slot"), QStringLiteral("Uniq"), QStringLiteral("Texti")});
+        patient->setFieldsToRead({QStringLiteral("name"), QStringLiteral("gsm"), QStringLiteral("hphone"), QStringLiteral("wphone"),
+                                  QStringLiteral("id"), QStringLiteral("address0"), QStringLiteral("guardian")});
+        patient->setPageSizes(1, 1);
         bool ok = book->open(&err) && patient->open(&err);
         for (int dow = 0; ok && dow < 7; ++dow) {
             book->setRange({p->weekStart + dow}, {p->weekStart + dow});

@@ -525,6 +525,7 @@ bool Table::open(QString *error)
     m_openStore = s;
     ++s->m_openTables;
     m_plan = s->tablePlan(*m_def, m_readFields);
+    m_sqlCache.clear();
     m_state = State::Browse;
     clearWindow();
     m_pendingFirst = true;
@@ -597,6 +598,7 @@ bool Table::setIndexName(const QString &name, QString *error)
     m_indexPos.clear();
     for (const QString &f : ix.fields)
         m_indexPos << m_def->fieldIndex(f);
+    m_sqlCache.clear();
     refreshIfOpen();
     return true;
 }
@@ -659,9 +661,16 @@ QVariant Table::toStored(const FieldDef &f, const QVariant &v, bool forKey) cons
     return v;
 }
 
-bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
+// The conditions of a read: the bound values always, the WHERE text only when sql is given
+// (it is the same for every read of one shape, and fetch keeps it per shape).
+bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteArray *shape)
 {
     QStringList conds;
+    auto mark = [&](char code, int n) {
+        shape->append(code);
+        shape->append(char(n));
+        shape->append(char(n >> 8));
+    };
     auto tuple = [&](int n, bool withRowId) {
         QStringList parts;
         for (int i = 0; i < n; ++i)
@@ -682,14 +691,21 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
             binds->append(pos >= 0 ? toStored(m_def->fields[pos], key[i], true) : key[i]);
         }
     };
-    // A bound on a key of several fields is a row value, which SQLite will not seek on through
-    // a collation: the same bound on the first field alone comes first and lets it seek; the
-    // whole comparison then only sorts out the records with an equal first field.
-    auto leadingBound = [&](const QString &op, const QVariantList &key, int n) {
-        if (n > 1) {
-            conds << keyExpr(0) + op;
+    // A key of several fields compared as a whole: a row value, which SQLite will not seek on
+    // through a collation. The same bound on the first field alone comes first and lets it
+    // seek; the whole comparison then only sorts out the records with an equal first field.
+    auto keyBound = [&](const char *op, const QVariantList &key, int n, bool withRowId) {
+        const int all = n + (withRowId ? 1 : 0);
+        if (all > 1) {
+            if (sql)
+                conds << keyExpr(0) + QLatin1String(op[1] == '=' ? op : (op[0] == '>' ? ">=" : "<=")) + QStringLiteral(" ?");
             bindKey(key, 1);
         }
+        if (sql)
+            conds << tuple(n, withRowId) + u' ' + QLatin1String(op) + u' ' + params(all);
+        bindKey(key, n);
+        if (withRowId)
+            binds->append(key.last());
     };
     const int nIndex = int(m_index.fields.size());
     if (m_hasRange) {
@@ -700,56 +716,61 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f)
         const int ns = skipStart ? 0 : qMin(int(m_rangeStart.size()), nIndex);
         const int ne = skipEnd ? 0 : qMin(int(m_rangeEnd.size()), nIndex);
         if (ns > 0) {
-            leadingBound(QStringLiteral(" >= ?"), m_rangeStart, ns);
-            conds << tuple(ns, false) + QStringLiteral(" >= ") + params(ns);
-            bindKey(m_rangeStart, ns);
+            mark('S', ns);
+            keyBound(">=", m_rangeStart, ns, false);
         }
         if (ne > 0) {
-            leadingBound(QStringLiteral(" <= ?"), m_rangeEnd, ne);
-            conds << tuple(ne, false) + QStringLiteral(" <= ") + params(ne);
-            bindKey(m_rangeEnd, ne);
+            mark('E', ne);
+            keyBound("<=", m_rangeEnd, ne, false);
         }
     }
     if (m_filtered) {
         for (const FilterTerm &t : m_filter.terms) {
-            const FieldDef *fd = m_def->field(t.field);
-            if (!fd)
+            const int pos = fieldPos(t.field);
+            if (pos < 0)
                 return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, t.field), nullptr);
+            const FieldDef &fd = m_def->fields[pos];
             static const char *ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
-            conds << m_openStore->dialect().quoteName(fd->name) + QLatin1String(ops[int(t.op)]) + QLatin1Char('?');
-            binds->append(toStored(*fd, t.value, true));
+            mark('F', pos);
+            shape->append(char(t.op));
+            if (sql)
+                conds << m_openStore->dialect().quoteName(fd.name) + QLatin1String(ops[int(t.op)]) + QLatin1Char('?');
+            binds->append(toStored(fd, t.value, true));
         }
     }
     if (f.extra) {
-        const FieldDef *fd = m_def->field(f.extra->field);
-        if (!fd)
+        const int pos = fieldPos(f.extra->field);
+        if (pos < 0)
             return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, f.extra->field), nullptr);
-        conds << m_openStore->dialect().quoteName(fd->name) + QStringLiteral(" = ?");
-        binds->append(toStored(*fd, f.extra->value, true));
+        const FieldDef &fd = m_def->fields[pos];
+        mark('X', pos);
+        if (sql)
+            conds << m_openStore->dialect().quoteName(fd.name) + QStringLiteral(" = ?");
+        binds->append(toStored(fd, f.extra->value, true));
     }
     if (f.rowId >= 0) {
-        conds << m_openStore->dialect().quoteName(m_plan->rowIdName) + QStringLiteral(" = ?");
+        mark('R', 0);
+        if (sql)
+            conds << m_openStore->dialect().quoteName(m_plan->rowIdName) + QStringLiteral(" = ?");
         binds->append(f.rowId);
     }
     if (f.equal) {
         const int n = int(f.equal->size());
-        conds << tuple(n, false) + QStringLiteral(" = ") + params(n);
+        mark('Q', n);
+        if (sql)
+            conds << tuple(n, false) + QStringLiteral(" = ") + params(n);
         bindKey(*f.equal, n);
     }
     if (f.atLeast) {
         const int n = int(f.atLeast->size());
-        leadingBound(QStringLiteral(" >= ?"), *f.atLeast, n);
-        conds << tuple(n, false) + QStringLiteral(" >= ") + params(n);
-        bindKey(*f.atLeast, n);
+        mark('A', n);
+        keyBound(">=", *f.atLeast, n, false);
     }
     if (f.after) {
-        leadingBound(f.dir == Dir::Forward ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"), *f.after, nIndex + 1);
-        conds << tuple(nIndex, true) + (f.dir == Dir::Forward ? QStringLiteral(" > ") : QStringLiteral(" < "))
-                     + params(nIndex + 1);
-        bindKey(*f.after, nIndex);
-        binds->append(f.after->last());
+        mark(f.dir == Dir::Forward ? 'N' : 'P', nIndex);
+        keyBound(f.dir == Dir::Forward ? ">" : "<", *f.after, nIndex, true);
     }
-    if (!conds.isEmpty())
+    if (sql && !conds.isEmpty())
         *sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     return true;
 }
@@ -761,20 +782,30 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         return false;
     if ((f.equal && f.equal->size() > m_index.fields.size()) || (f.atLeast && f.atLeast->size() > m_index.fields.size()))
         return fail(tr8("Of mörg lyksvið fyrir röðunina."), nullptr);
-    QString sql = f.wholeRecord ? m_plan->selectWhole : m_plan->select;
     QVariantList binds;
-    if (!buildWhere(&sql, &binds, f))
+    QByteArray shape;
+    shape.append(f.wholeRecord ? 'W' : 'L').append(f.dir == Dir::Forward ? '+' : '-');
+    if (!buildWhere(nullptr, &binds, f, &shape))
         return false;
-    if (f.rowId < 0) {
-        QStringList order;
-        const QString dir = f.dir == Dir::Forward ? QString() : QStringLiteral(" DESC");
-        for (int i = 0; i < m_index.fields.size(); ++i)
-            order << keyExpr(i) + dir;
-        order << m_openStore->dialect().quoteName(m_plan->rowIdName) + dir;
-        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
-    }
-    sql += QStringLiteral(" LIMIT ?");
     binds.append(f.limit);
+    auto known = m_sqlCache.constFind(shape);
+    if (known == m_sqlCache.constEnd()) {
+        QString sql = f.wholeRecord ? m_plan->selectWhole : m_plan->select;
+        QVariantList unused;
+        QByteArray same;
+        buildWhere(&sql, &unused, f, &same);
+        if (f.rowId < 0) {
+            QStringList order;
+            const QString dir = f.dir == Dir::Forward ? QString() : QStringLiteral(" DESC");
+            for (int i = 0; i < m_index.fields.size(); ++i)
+                order << keyExpr(i) + dir;
+            order << m_openStore->dialect().quoteName(m_plan->rowIdName) + dir;
+            sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+        }
+        sql += QStringLiteral(" LIMIT ?");
+        known = m_sqlCache.insert(shape, sql);
+    }
+    const QString &sql = known.value();
     QString err;
     QSqlQuery *q = m_openStore->prepared(sql, &err);
     if (!q)
@@ -1023,14 +1054,23 @@ int Table::recordCount(QString *error)
 {
     if (!isOpen())
         return fail(tr8("Taflan er ekki opin."), error), -1;
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName());
     QVariantList binds;
+    QByteArray shape("C");
     Fetch none;
-    if (!buildWhere(&sql, &binds, none)) {
+    if (!buildWhere(nullptr, &binds, none, &shape)) {
         if (error)
             *error = m_lastError;
         return -1;
     }
+    auto known = m_sqlCache.constFind(shape);
+    if (known == m_sqlCache.constEnd()) {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName());
+        QVariantList unused;
+        QByteArray same;
+        buildWhere(&sql, &unused, none, &same);
+        known = m_sqlCache.insert(shape, sql);
+    }
+    const QString &sql = known.value();
     QList<QVariantList> rows;
     QString err;
     if (!m_openStore->exec(sql, binds, &err, &rows) || rows.isEmpty())

@@ -254,11 +254,11 @@ public:
     bool hasRange() const { return m_hasRange; }
 
     // ---- Filter --------------------------------------------------------------------------
-    void setFilter(const Filter &filter) { m_filter = filter; refreshIfOpen(); }
+    void setFilter(const Filter &filter) { m_filter = filter; m_sqlCache.clear(); refreshIfOpen(); }
     const Filter &filter() const { return m_filter; }
     void setFiltered(bool on) { m_filtered = on; refreshIfOpen(); }
     bool filtered() const { return m_filtered; }
-    void clearFilter() { m_filter = Filter(); m_filtered = false; refreshIfOpen(); }
+    void clearFilter() { m_filter = Filter(); m_filtered = false; m_sqlCache.clear(); refreshIfOpen(); }
 
     // Sequential search for the first record (in index order, within range and filter) whose
     // field equals value.
@@ -331,7 +331,7 @@ private:
     void settle() const;
     bool ensureStore(QString *error);
     bool fetch(const Fetch &f, std::vector<Row> *out);
-    bool buildWhere(QString *sql, QVariantList *binds, const Fetch &f);
+    bool buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteArray *shape);
     QVariantList keyOf(const Row &row) const;
     const Row *currentRow() const;
     QVariant rawValue(int column) const;
@@ -375,6 +375,7 @@ private:
     QString m_lastError;
     QStringList m_readFields;      // as set; empty: every field
     std::shared_ptr<const TablePlan> m_plan;   // while open
+    QHash<QByteArray, QString> m_sqlCache;     // statement text per shape of read (this order and filter)
     mutable QHash<QString, int> m_fieldCache;   // field name as asked -> position (-1 none)
     int fieldPos(const QString &name) const;
 };
