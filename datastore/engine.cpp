@@ -232,6 +232,9 @@ std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QSt
     cols << tail;
     whole << tail;
     p->selectPos << int(def.fields.size()) << int(def.fields.size()) + 1;
+    p->slotOf.assign(def.fields.size() + 2, -1);
+    for (int c = 0; c < p->selectPos.size(); ++c)
+        p->slotOf[size_t(p->selectPos[c])] = c;
     const QString marks = QStringList(ins.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString marksAuto = QStringList(insAuto.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString table = d.quoteName(def.sqlName());
@@ -817,24 +820,20 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
         q->finish();
         return false;
     }
-    const int n = int(m_def->fields.size()) + 2;
-    const int cols = int(m_plan->selectPos.size());
-    const int *pos = m_plan->selectPos.constData();
+    const int n = f.wholeRecord ? int(m_def->fields.size()) + 2 : int(m_plan->selectPos.size());
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
         out->emplace_back();
         Row &r = out->back();
         r.values.resize(n);
         QVariant *v = r.values.data();
+        for (int i = 0; i < n; ++i)
+            v[i] = q->value(i);
+        r.compact = !f.wholeRecord;
         if (f.wholeRecord) {
-            for (int i = 0; i < n; ++i)
-                v[i] = q->value(i);
             r.loaded.assign(m_def->fields.size(), false);
             for (int i = 0; i < m_def->fields.size(); ++i)
                 r.loaded[size_t(i)] = m_def->fields[i].type != FieldType::Blob;
-        } else {
-            for (int i = 0; i < cols; ++i)
-                v[pos[i]] = q->value(i);
         }
     }
     q->finish();
@@ -857,8 +856,8 @@ QVariantList Table::keyOf(const Row &row) const
 {
     QVariantList k;
     for (int pos : m_indexPos)
-        k.append(pos >= 0 ? row.values[pos] : QVariant());
-    k.append(row.values[rowIdPos()]);
+        k.append(pos >= 0 ? cellOf(row, pos) : QVariant());
+    k.append(cellOf(row, rowIdPos()));
     return k;
 }
 
@@ -1126,11 +1125,9 @@ QVariant Table::typed(int column, const QVariant &raw) const
 bool Table::loadField(int column)
 {
     Row *r = const_cast<Row *>(currentRow());
-    if (!r || m_state == State::Insert)
+    if (!r || m_state == State::Insert || isLoaded(*r, column))
         return true;
-    if (r->loaded.size() > size_t(column) && r->loaded[size_t(column)])
-        return true;
-    const qint64 rid = r->values[rowIdPos()].toLongLong();
+    const qint64 rid = cellOf(*r, rowIdPos()).toLongLong();
     const SqlDialect &d = m_openStore->dialect();
     QList<QVariantList> rows;
     QString err;
@@ -1139,12 +1136,52 @@ bool Table::loadField(int column)
                                     d.quoteName(m_plan->rowIdName)),
                            {rid}, &err, &rows))
         return fail(err, nullptr);
-    if (!rows.isEmpty())
-        r->values[column] = rows.first().value(0);
-    if (r->loaded.size() <= size_t(column))
-        r->loaded.resize(size_t(column) + 1, false);
-    r->loaded[size_t(column)] = true;
+    cellRef(*r, column) = rows.isEmpty() ? QVariant() : rows.first().value(0);
+    if (!r->compact) {
+        if (r->loaded.size() <= size_t(column))
+            r->loaded.resize(size_t(column) + 1, false);
+        r->loaded[size_t(column)] = true;
+    }
     return true;
+}
+
+bool Table::isLoaded(const Row &row, int column) const
+{
+    if (row.compact) {
+        for (const auto &e : row.extra)
+            if (e.first == column)
+                return true;
+        return false;
+    }
+    return row.loaded.size() > size_t(column) && row.loaded[size_t(column)];
+}
+
+const QVariant &Table::cellOf(const Row &row, int pos) const
+{
+    static const QVariant none;
+    if (!row.compact)
+        return pos < row.values.size() ? row.values[pos] : none;
+    const int slot = m_plan->slotOf[size_t(pos)];
+    if (slot >= 0)
+        return row.values[slot];
+    for (const auto &e : row.extra)
+        if (e.first == pos)
+            return e.second;
+    return none;
+}
+
+QVariant &Table::cellRef(Row &row, int pos)
+{
+    if (!row.compact)
+        return row.values[pos];
+    const int slot = m_plan->slotOf[size_t(pos)];
+    if (slot >= 0)
+        return row.values[slot];
+    for (auto &e : row.extra)
+        if (e.first == pos)
+            return e.second;
+    row.extra.emplace_back(pos, QVariant());
+    return row.extra.back().second;
 }
 
 QVariant Table::rawValue(int column) const
@@ -1154,7 +1191,7 @@ QVariant Table::rawValue(int column) const
         return QVariant();
     if (!m_plan->readMask[size_t(column)])
         const_cast<Table *>(this)->loadField(column);
-    return r->values[column];
+    return cellOf(*r, column);
 }
 
 int Table::fieldPos(const QString &name) const
@@ -1286,7 +1323,7 @@ bool Table::edit(QString *error)
     // Work on the record as it is now stored, not as it was when it was read.
     std::vector<Row> fresh;
     Fetch f;
-    f.rowId = m_rows[size_t(m_current)].values[rowIdPos()].toLongLong();
+    f.rowId = cellOf(m_rows[size_t(m_current)], rowIdPos()).toLongLong();
     f.wholeRecord = true;
     f.limit = 1;
     QString lockError;
@@ -1435,8 +1472,8 @@ bool Table::deleteRecord(QString *error)
                                          &err);
     if (!q)
         return fail(err, error);
-    q->bindValue(0, row.values[rowIdPos()]);
-    q->bindValue(1, row.values[versionPos()]);
+    q->bindValue(0, cellOf(row, rowIdPos()));
+    q->bindValue(1, cellOf(row, versionPos()));
     if (!q->exec()) {
         err = m_openStore->describe(q->lastError());
         q->finish();
@@ -1507,7 +1544,7 @@ Bookmark Table::bookmark() const
     Bookmark b;
     const Row *r = currentRow();
     if (r && m_state == State::Browse) {
-        b.rowId = r->values[rowIdPos()].toLongLong();
+        b.rowId = cellOf(*r, rowIdPos()).toLongLong();
         b.table = tableName();
     }
     return b;

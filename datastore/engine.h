@@ -52,6 +52,7 @@ struct TablePlan {
     QString select;                // "SELECT <fields to read>,rowid,version FROM <table>"
     QString selectWhole;           // the same with every field but blobs
     QList<int> selectPos;          // record position of each column of select
+    std::vector<int> slotOf;       // per record position (fields, rowid, version): column of select or -1
     std::vector<bool> readMask;    // per catalogue field: comes with every read
     std::vector<bool> present;     // per catalogue field: the store's table has it
     QString insertSql;             // every present field but an AutoInc one
@@ -311,8 +312,13 @@ public:
 
 private:
     struct Row {
-        QVariantList values;   // catalogue fields as read (blobs not yet loaded), then rowid, version
-        std::vector<bool> loaded;   // fields beyond the read list fetched since (blobs, unread fields)
+        // Whole: every catalogue field by position, then rowid and version (edits, inserts).
+        // Compact (what reads give): the read columns in the plan's order, and the fields
+        // fetched later for this record in extra.
+        QVariantList values;
+        bool compact = false;
+        std::vector<std::pair<int, QVariant>> extra;
+        std::vector<bool> loaded;   // whole rows: fields fetched since (blobs)
     };
     enum class Dir { Forward, Backward };
     struct Fetch {
@@ -337,6 +343,9 @@ private:
     QVariant rawValue(int column) const;
     QVariant typed(int column, const QVariant &raw) const;
     bool loadField(int column);
+    bool isLoaded(const Row &row, int column) const;
+    const QVariant &cellOf(const Row &row, int pos) const;
+    QVariant &cellRef(Row &row, int pos);
     QString keyExpr(int i) const;
     QVariant toStored(const FieldDef &field, const QVariant &value, bool forKey) const;
     bool setWindow(std::vector<Row> rows, bool atStart, bool atEnd, int current);

@@ -159,7 +159,7 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
     pat->setPageSizes(1, 1);
     leit->setFieldsToRead({QStringLiteral("Name"), QStringLiteral("Uniq")});
     leit->setIndexName(QStringLiteral("Name"));
-    leit->setPageSizes(100, 1000);
+    leit->setPageSizes(128, 256);   // the matches end where the names stop beginning with the text
     if (!pat->open(&r.error) || !leit->open(&r.error))
         return r;
     const QString wanted = text.toLower();
