@@ -369,6 +369,9 @@ void Rebuild_Bare(benchmark::State &state)
         entries = 0;
         tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
         del.exec(QStringLiteral("DELETE FROM \"Leit\""));
+        // As the program does: the entries without index upkeep, the indexes made at the end.
+        del.exec(QStringLiteral("DROP INDEX \"Leit.Name\""));
+        del.exec(QStringLiteral("DROP INDEX \"Leit.Uniq\""));
         sel.setForwardOnly(true);
         sel.exec(QStringLiteral("SELECT \"name\",\"punique\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" ORDER BY \"punique\""));
         while (sel.next()) {
@@ -383,6 +386,8 @@ void Rebuild_Bare(benchmark::State &state)
             }
         }
         sel.finish();
+        del.exec(QStringLiteral("CREATE INDEX \"Leit.Name\" ON \"Leit\" (\"Name\" COLLATE \"isci\")"));
+        del.exec(QStringLiteral("CREATE INDEX \"Leit.Uniq\" ON \"Leit\" (\"Uniq\")"));
         tx.exec(QStringLiteral("COMMIT"));
     }
     state.counters["entries"] = entries;

@@ -47,7 +47,7 @@ QString SqlDialect::createIndex(const TableDef &t, const IndexDef &i) const
 
 QString SqlDialect::dropIndex(const TableDef &t, const QString &indexName) const
 {
-    return QStringLiteral("DROP INDEX %1").arg(quoteName(sqlIndexName(t, indexName)));
+    return QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteName(sqlIndexName(t, indexName)));
 }
 
 QString SqlDialect::languageName(bool icelandic)

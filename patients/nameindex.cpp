@@ -162,6 +162,13 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
     }
     if (!leit->open(error) || !leit->emptyTable(error))
         return -1;
+    // The entries go in faster without the upkeep of the indexes, which are made again from the
+    // catalogue at the end, in the same unit of work: a failure or a stop gives all back.
+    Store *store = leit->store();
+    const TableDef &leitDef = *leit->def();
+    for (const IndexDef &ix : leitDef.indexes)
+        if (!store->execDirect(store->dialect().dropIndex(leitDef, ix.name), error))
+            return -1;
     pat->setFieldsToRead({QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
                           QStringLiteral("postcode"), QStringLiteral("id")});
     pat->setPageSizes(1000, 5000);
@@ -194,6 +201,9 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
     }
     pat->close();
     leit->close();
+    for (const IndexDef &ix : leitDef.indexes)
+        if (!store->execDirect(store->dialect().createIndex(leitDef, ix), error))
+            return -1;
     if (progress)
         progress(done, total);
     if (!unit.commit()) {

@@ -54,7 +54,19 @@ TEST(NameVariants, FollowTheWordsOfTheName)
         EXPECT_EQ(nameVariants(QString::fromUtf8(c.name)), c.variants) << c.name;
 }
 
-class NameIndexTest : public PatientStoreTest {};
+class NameIndexTest : public PatientStoreTest {
+protected:
+    // The rebuild writes without the name index's indexes and makes them again: both are there.
+    void expectIndexes()
+    {
+        Table leit(data().dataStore(), QStringLiteral("Leit.DB"));
+        TableMeta meta;
+        QString err;
+        ASSERT_TRUE(leit.metadata(&meta, &err)) << err.toStdString();
+        EXPECT_TRUE(meta.index(QStringLiteral("Name")));
+        EXPECT_TRUE(meta.index(QStringLiteral("Uniq")));
+    }
+};
 
 TEST_F(NameIndexTest, UpdateFlexReplacesThePatientsEntriesOnly)
 {
@@ -89,6 +101,7 @@ TEST_F(NameIndexTest, RebuildMakesTheIndexFromThePatientTable)
     EXPECT_EQ(entriesOf(data(), b), sorted(nameVariants(QStringLiteral("Sigríður Ýr Björnsdóttir"))));
     EXPECT_TRUE(entriesOf(data(), 999).isEmpty());
     EXPECT_EQ(countRows(QStringLiteral("Leit.DB")), 12);
+    expectIndexes();
 }
 
 TEST_F(NameIndexTest, StoppedRebuildChangesNothing)
@@ -103,4 +116,5 @@ TEST_F(NameIndexTest, StoppedRebuildChangesNothing)
     QString error;
     EXPECT_EQ(rebuildNameIndex(data(), &error, [](int, int) { return false; }), -1);
     EXPECT_EQ(countRows(QStringLiteral("Leit.DB")), before);
+    expectIndexes();
 }
