@@ -128,6 +128,7 @@ void BM_Engine_WalkNameOrder(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
+    t.setFieldsToRead({QStringLiteral("name")});   // as a list reads: the field it shows
     t.setIndexName(QStringLiteral("namex"));
     t.open();
     for (auto _ : state) {
@@ -147,7 +148,7 @@ void BM_Bare_WalkNameOrder(benchmark::State &state)
         return;
     QSqlQuery q(g_practice->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM patient ORDER BY name, glimra_rid"));
+    q.prepare(QStringLiteral("SELECT name, glimra_rid FROM patient ORDER BY name, glimra_rid"));
     for (auto _ : state) {
         q.exec();
         int n = 0;
@@ -200,6 +201,7 @@ void BM_Engine_PrefixRange(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
+    t.setFieldsToRead({QStringLiteral("name")});
     t.setIndexName(QStringLiteral("namex"));
     t.open();
     int i = 0;
@@ -220,7 +222,7 @@ void BM_Bare_PrefixRange(benchmark::State &state)
         return;
     QSqlQuery q(g_practice->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid"));
+    q.prepare(QStringLiteral("SELECT name, glimra_rid FROM patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid"));
     int i = 0;
     for (auto _ : state) {
         const QString prefix = firstNames()[i++ % firstNames().size()] + QLatin1Char(' ') + lastNames()[0].left(3);
@@ -241,6 +243,7 @@ void BM_Engine_EditPost(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
+    t.setFieldsToRead({QStringLiteral("rec_repeat")});   // the edit itself reads the whole record
     t.open();
     int i = 0;
     QString err;

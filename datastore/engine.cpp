@@ -185,9 +185,11 @@ const QSet<QString> &Store::columnsOf(const TableDef &def)
 
 // The statements and column maps of one table for one read list, worked out once per
 // connection (until a schema statement): opening a table is then only a look-up.
-std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QStringList &readFields)
+std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QStringList &readFields,
+                                                 const QStringList &keyFields)
 {
-    const QString key = def.fileName.toLower() + u'\n' + readFields.join(u',').toLower();
+    const QString key = def.fileName.toLower() + u'\n' + readFields.join(u',').toLower()
+                        + (readFields.isEmpty() ? QString() : u'\n' + keyFields.join(u',').toLower());
     auto found = m_plans.constFind(key);
     if (found != m_plans.constEnd())
         return found.value();
@@ -195,7 +197,8 @@ std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QSt
     const SqlDialect &d = dialect();
     auto p = std::make_shared<TablePlan>();
     p->rowIdName = def.autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : def.autoIncField();
-    // Which fields come with every read: all but blobs, or the read list with the key fields.
+    // Which fields come with every read: all but blobs, or the read list with the primary key
+    // and the fields of the order read in (the keyset reads go on from them).
     // A field the store's table lacks reads as empty and is never fetched.
     QSet<QString> wanted;
     for (const QString &f : readFields)
@@ -203,9 +206,8 @@ std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QSt
     if (!wanted.isEmpty()) {
         for (const QString &f : def.primaryIndex().fields)
             wanted.insert(f.toLower());
-        for (const IndexDef &ix : def.indexes)
-            for (const QString &f : ix.fields)
-                wanted.insert(f.toLower());
+        for (const QString &f : keyFields)
+            wanted.insert(f.toLower());
     }
     p->readMask.assign(def.fields.size(), true);
     p->present.assign(def.fields.size(), false);
@@ -527,7 +529,7 @@ bool Table::open(QString *error)
         return fail(tr8("Taflan %1 finnst ekki.").arg(m_def->fileName), error);
     m_openStore = s;
     ++s->m_openTables;
-    m_plan = s->tablePlan(*m_def, m_readFields);
+    m_plan = s->tablePlan(*m_def, m_readFields, m_index.fields);
     m_sqlCache.clear();
     m_state = State::Browse;
     clearWindow();
@@ -602,6 +604,8 @@ bool Table::setIndexName(const QString &name, QString *error)
     for (const QString &f : ix.fields)
         m_indexPos << m_def->fieldIndex(f);
     m_sqlCache.clear();
+    if (isOpen() && !m_readFields.isEmpty())
+        m_plan = m_openStore->tablePlan(*m_def, m_readFields, m_index.fields);   // the new order's fields
     refreshIfOpen();
     return true;
 }
@@ -1108,7 +1112,7 @@ QVariant Table::typed(int column, const QVariant &raw) const
     }
     switch (f.type) {
     case FieldType::Text:
-    case FieldType::Memo: return raw.toString();
+    case FieldType::Memo: return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldType::Integer:
     case FieldType::Short:
     case FieldType::AutoInc: return raw.toInt();

@@ -113,7 +113,8 @@ public:
     // The columns the store's table has (lower-case names), cached until a schema statement.
     const QSet<QString> &columnsOf(const TableDef &def);
     // What a Table reads and writes on this store's table for a read list (cached).
-    std::shared_ptr<const TablePlan> tablePlan(const TableDef &def, const QStringList &readFields);
+    std::shared_ptr<const TablePlan> tablePlan(const TableDef &def, const QStringList &readFields,
+                                               const QStringList &keyFields);
     // Forgets cached columns and statements (after a schema change).
     void schemaChanged();
 
@@ -304,7 +305,7 @@ public:
     void setPageSizes(int first, int following);
 
     // The fields a read brings with each record (closed tables; empty: every field). The fields
-    // of the table's keys always come too. Any other field is still readable: it is fetched on
+    // of the primary key and of the current order always come too. Any other field is still readable: it is fetched on
     // demand for the current record, so a short list only makes long reads cheaper. An edit
     // always works on the whole record.
     void setFieldsToRead(const QStringList &fields);

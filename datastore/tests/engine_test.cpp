@@ -298,6 +298,13 @@ TEST_P(EngineTest, ReadListLeavesEveryFieldReadableAndEditsWhole)
         EXPECT_FALSE(t.isNull(QStringLiteral("postcode")));
     }
     EXPECT_EQ(p, 5);
+    // Another order while open: its fields come along, and the walk pages on them.
+    ASSERT_TRUE(t.setIndexName(QStringLiteral("idx")));
+    QStringList ids;
+    for (t.last(); !t.bof(); t.prior())
+        ids.prepend(t.text(QStringLiteral("id")));
+    EXPECT_EQ(ids, (QStringList{"010101-0000", "010102-0000", "010103-0000", "010104-0000", "010105-0000"}));
+    ASSERT_TRUE(t.setIndexName(QStringLiteral("namex")));
 
     // Someone else changes a field outside the list; an edit works on the record as stored.
     sql(*s, QStringLiteral("UPDATE Patient SET postcode = '999' WHERE punique = 3"));
