@@ -5,6 +5,7 @@
 #   GLIMRA_BENCH_PATIENTS  size of the practice (default 100000)
 #   GLIMRA_BENCH_FILTER    only the benchmarks whose names match (Google Benchmark's filter)
 #   GLIMRA_BENCH_NO_PG=1   skip the PostgreSQL server even when it can be started
+#   GLIMRA_BENCH_REPETITIONS  runs of each benchmark, interleaved; the median run is reported (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -55,7 +56,8 @@ for program in "$build"/bench/*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "== $name"
-  args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json)
+  args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json
+        --benchmark_repetitions="${GLIMRA_BENCH_REPETITIONS:-3}" --benchmark_enable_random_interleaving=true)
   if [ -n "${GLIMRA_BENCH_FILTER:-}" ]; then args+=(--benchmark_filter="$GLIMRA_BENCH_FILTER"); fi
   if ! "$program" "${args[@]}"; then
     echo "$name failed" | tee "$out/$name.failed"

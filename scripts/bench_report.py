@@ -115,7 +115,9 @@ w("builds, makes a demo practice of 100 000 patients with 20 years of history on
 w("kept in `build/bench-practice-100000/`), starts a throwaway PostgreSQL cluster when it can, runs every")
 w("program of `bench/` and formats their JSON output. Each operation is measured twice in the same run:")
 w("the program's own path (**Engine**) and the bare SQL, bare file read or bare program doing the same work")
-w("on the same store (**Bare**); the ratio Engine / Bare is what to read on a busy machine.")
+w("on the same store (**Bare**); the ratio Engine / Bare is what to read on a busy machine. Every benchmark")
+w("runs several times, interleaved with the others (`GLIMRA_BENCH_REPETITIONS`, default 3); the run with")
+w("the median time is the one shown.")
 w("")
 w("What is measured:")
 w("")
@@ -169,7 +171,17 @@ for prog, data in programs.items():
         w(f"The output could not be read: {data['error']}")
         w("")
         continue
-    benches = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    # Each benchmark runs several times (repetitions, interleaved with the others): the run with the
+    # median time stands for it, so one disturbed run on a busy machine does not decide a ratio.
+    runs = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") == "iteration":
+            runs.setdefault(b["name"], []).append(b)
+    benches = []
+    for name, group in sorted(runs.items(), key=lambda kv: (kv[1][0].get("family_index", 0),
+                                                            kv[1][0].get("per_family_instance_index", 0))):
+        good = sorted((b for b in group if not b.get("error_message")), key=seconds)
+        benches.append(good[(len(good) - 1) // 2] if good else group[0])
     pairs = {}
     single = []
     for b in benches:
