@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QRandomGenerator>
@@ -99,6 +100,9 @@ bool runChild(const char *mode, double *seconds, long *peakKiB)
     const QByteArray folder = practiceFolder().toLocal8Bit();
     char *argv[] = {const_cast<char *>(self.constData()), const_cast<char *>(mode), const_cast<char *>(folder.constData()), nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir peakDir;
+    const QString peakFile = peakDir.filePath(QStringLiteral("peak"));
+    setenv("GLIMRA_CHILD_PEAK_FILE", peakFile.toLocal8Bit().constData(), 1);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, self.constData(), nullptr, nullptr, argv, environ) != 0)
@@ -108,7 +112,8 @@ bool runChild(const char *mode, double *seconds, long *peakKiB)
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    *peakKiB = usage.ru_maxrss;
+    QFile peak(peakFile);
+    *peakKiB = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong() : 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -147,6 +152,25 @@ void BM_Startup_Bare(benchmark::State &state)
 }
 
 // Vorp's entry as app/vorp_main.cpp makes it, ending as soon as the main window shows.
+// A start-up child ends here: its own peak memory (VmHWM) goes to the parent through the file
+// it names, because the parent's rusage would count the parent's memory too (the child is
+// spawned sharing the parent's memory until it starts the program anew).
+[[noreturn]] void childExit(bool ok)
+{
+    std::fflush(nullptr);
+    if (const char *path = std::getenv("GLIMRA_CHILD_PEAK_FILE")) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        QFile out(QString::fromLocal8Bit(path));
+        if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    out.write(line.mid(6).trimmed().split(' ').value(0));
+            out.close();
+        }
+    }
+    std::_Exit(ok ? 0 : 1);
+}
+
 int vorpChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -161,8 +185,7 @@ int vorpChild(int argc, char **argv)
     VorpProgram program(o);
     const bool shown = program.start({}) && program.mainform();
     QCoreApplication::processEvents();
-    std::fflush(nullptr);
-    std::_Exit(shown ? 0 : 1);
+    childExit(shown);
 }
 
 // The least a program that shows the practice must do: open the store, count, show a window.
@@ -175,13 +198,13 @@ int bareChild(int argc, char **argv)
                                            Store::OpenMode::Existing, &err);
     QList<QVariantList> rows;
     if (!s || !s->exec(QStringLiteral("SELECT COUNT(*) FROM \"Patient\""), {}, &err, &rows))
-        std::_Exit(1);
+        childExit(false);
     QMainWindow w;
     w.setWindowTitle(QString::number(rows.value(0).value(0).toInt()));
     w.resize(1000, 700);
     w.show();
     QCoreApplication::processEvents();
-    std::_Exit(0);
+    childExit(true);
 }
 
 // ---- Appending a visit to a card -----------------------------------------------------------

@@ -123,6 +123,13 @@ bool ready(benchmark::State &state)
 }
 
 // ---- Engine against bare SQL --------------------------------------------------------------
+// The patients there are now: the workstation mix, run between the repetitions, adds some.
+int patientCount()
+{
+    QSqlQuery q(g_practice->db());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM patient")) && q.next() ? q.value(0).toInt() : -1;
+}
+
 void BM_Engine_WalkNameOrder(benchmark::State &state)
 {
     if (!ready(state))
@@ -131,14 +138,15 @@ void BM_Engine_WalkNameOrder(benchmark::State &state)
     t.setFieldsToRead({QStringLiteral("name")});   // as a list reads: the field it shows
     t.setIndexName(QStringLiteral("namex"));
     t.open();
+    const int expected = patientCount();
     for (auto _ : state) {
         int n = 0;
         for (t.first(); !t.eof(); t.next())
             benchmark::DoNotOptimize(t.text(QStringLiteral("name"))), ++n;
-        if (n != kPatients)
+        if (n != expected)
             state.SkipWithError("wrong count");
     }
-    state.SetItemsProcessed(state.iterations() * kPatients);
+    state.SetItemsProcessed(state.iterations() * expected);
 }
 BENCHMARK(BM_Engine_WalkNameOrder)->Unit(benchmark::kMillisecond);
 
@@ -149,16 +157,17 @@ void BM_Bare_WalkNameOrder(benchmark::State &state)
     QSqlQuery q(g_practice->db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT name, glimra_rid FROM patient ORDER BY name, glimra_rid"));
+    const int expected = patientCount();
     for (auto _ : state) {
         q.exec();
         int n = 0;
         while (q.next())
             benchmark::DoNotOptimize(q.value(0)), ++n;
         q.finish();
-        if (n != kPatients)
+        if (n != expected)
             state.SkipWithError("wrong count");
     }
-    state.SetItemsProcessed(state.iterations() * kPatients);
+    state.SetItemsProcessed(state.iterations() * expected);
 }
 BENCHMARK(BM_Bare_WalkNameOrder)->Unit(benchmark::kMillisecond);
 
