@@ -782,6 +782,24 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteA
     return true;
 }
 
+// The statement text of a read of this shape: head, the conditions, then what tail adds; made
+// the first time, then kept until the order, filter or plan changes.
+const QString &Table::statement(const QByteArray &shape, const Fetch &f, const QString &head,
+                                const std::function<void(QString &)> &tail)
+{
+    auto known = m_sqlCache.constFind(shape);
+    if (known == m_sqlCache.constEnd()) {
+        QString sql = head;
+        QVariantList unused;
+        QByteArray same;
+        buildWhere(&sql, &unused, f, &same);
+        if (tail)
+            tail(sql);
+        known = m_sqlCache.insert(shape, sql);
+    }
+    return known.value();
+}
+
 bool Table::fetch(const Fetch &f, std::vector<Row> *out)
 {
     out->clear();
@@ -795,24 +813,17 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
     if (!buildWhere(nullptr, &binds, f, &shape))
         return false;
     binds.append(f.limit);
-    auto known = m_sqlCache.constFind(shape);
-    if (known == m_sqlCache.constEnd()) {
-        QString sql = f.wholeRecord ? m_plan->selectWhole : m_plan->select;
-        QVariantList unused;
-        QByteArray same;
-        buildWhere(&sql, &unused, f, &same);
+    const QString &sql = statement(shape, f, f.wholeRecord ? m_plan->selectWhole : m_plan->select, [&](QString &text) {
         if (f.rowId < 0) {
             QStringList order;
             const QString dir = f.dir == Dir::Forward ? QString() : QStringLiteral(" DESC");
             for (int i = 0; i < m_index.fields.size(); ++i)
                 order << keyExpr(i) + dir;
             order << m_openStore->dialect().quoteName(m_plan->rowIdName) + dir;
-            sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+            text += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
         }
-        sql += QStringLiteral(" LIMIT ?");
-        known = m_sqlCache.insert(shape, sql);
-    }
-    const QString &sql = known.value();
+        text += QStringLiteral(" LIMIT ?");
+    });
     QString err;
     QSqlQuery *q = m_openStore->prepared(sql, &err);
     if (!q)
@@ -1065,15 +1076,7 @@ int Table::recordCount(QString *error)
             *error = m_lastError;
         return -1;
     }
-    auto known = m_sqlCache.constFind(shape);
-    if (known == m_sqlCache.constEnd()) {
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName());
-        QVariantList unused;
-        QByteArray same;
-        buildWhere(&sql, &unused, none, &same);
-        known = m_sqlCache.insert(shape, sql);
-    }
-    const QString &sql = known.value();
+    const QString &sql = statement(shape, none, QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName()));
     QList<QVariantList> rows;
     QString err;
     if (!m_openStore->exec(sql, binds, &err, &rows) || rows.isEmpty())

@@ -339,6 +339,8 @@ private:
     bool ensureStore(QString *error);
     bool fetch(const Fetch &f, std::vector<Row> *out);
     bool buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteArray *shape);
+    const QString &statement(const QByteArray &shape, const Fetch &f, const QString &head,
+                             const std::function<void(QString &)> &tail = {});
     QVariantList keyOf(const Row &row) const;
     const Row *currentRow() const;
     QVariant rawValue(int column) const;
