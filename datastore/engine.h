@@ -46,7 +46,6 @@ struct TableMeta {
     const IndexInfo *index(const QString &name) const;
 };
 
-// One connection to one store.
 // How a Table reads and writes one store table for one list of fields to read.
 struct TablePlan {
     QString select;                // "SELECT <fields to read>,rowid,version FROM <table>"
@@ -60,6 +59,7 @@ struct TablePlan {
     QString rowIdName;
 };
 
+// One connection to one store.
 class Store {
 public:
     enum class OpenMode { Existing, Create, ReadOnly };
@@ -305,9 +305,9 @@ public:
     void setPageSizes(int first, int following);
 
     // The fields a read brings with each record (closed tables; empty: every field). The fields
-    // of the primary key and of the current order always come too. Any other field is still readable: it is fetched on
-    // demand for the current record, so a short list only makes long reads cheaper. An edit
-    // always works on the whole record.
+    // of the primary key and of the current order always come too. Any other field is still
+    // readable: it is fetched on demand for the current record, so a short list only makes long
+    // reads cheaper. An edit always works on the whole record.
     void setFieldsToRead(const QStringList &fields);
     QStringList fieldsToRead() const { return m_readFields; }
 
