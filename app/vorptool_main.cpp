@@ -11,11 +11,11 @@
 int main(int argc, char *argv[])
 {
     // Command-line forms that need no window run without a display.
-    if (argc > 1 && glimra::isDemoCommand({QString::fromLocal8Bit(argv[1])})) {
+    if (argc > 1 && glimra::isDemoCommand({ QString::fromLocal8Bit(argv[1]) })) {
         QCoreApplication app(argc, argv);
         return glimra::runDemoCommand(QCoreApplication::arguments().mid(1));
     }
-    if (argc > 1 && glimra::isStoreCopyCommand({QString::fromLocal8Bit(argv[1])})) {
+    if (argc > 1 && glimra::isStoreCopyCommand({ QString::fromLocal8Bit(argv[1]) })) {
         QCoreApplication app(argc, argv);
         return glimra::runStoreCopyCommand(QCoreApplication::arguments().mid(1));
     }

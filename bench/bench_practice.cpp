@@ -45,13 +45,13 @@ using namespace glimra;
 namespace {
 
 QString practiceFolder() { return qEnvironmentVariable("GLIMRA_BENCH_PRACTICE"); }
-QString g_self;   // this program, for the start-up children
+QString g_self; // this program, for the start-up children
 
 struct Practice {
     std::unique_ptr<TDataForm> data;
     QString error;
     int patients = 0;
-    int weekStart = 0;   // a Sunday of the book's busiest recent week
+    int weekStart = 0; // a Sunday of the book's busiest recent week
 };
 std::unique_ptr<Practice> g_practice;
 
@@ -78,9 +78,10 @@ Practice *practice(benchmark::State &state)
             p.patients = rows.value(0).value(0).toInt();
             rows.clear();
             // The week (Sunday first) with the most bookings of practitioner 1 before the last booking day.
-            s->exec(QStringLiteral("SELECT (\"Dags\" - 1) / 7, COUNT(*) FROM \"dagbok\" WHERE \"Slot\" < 100 AND \"Uniq\" > 0 "
-                                   "GROUP BY 1 ORDER BY 2 DESC, 1 DESC LIMIT 1"),
-                    {}, &p.error, &rows);
+            s->exec(QStringLiteral(
+                        "SELECT (\"Dags\" - 1) / 7, COUNT(*) FROM \"dagbok\" WHERE \"Slot\" < 100 AND \"Uniq\" > 0 "
+                        "GROUP BY 1 ORDER BY 2 DESC, 1 DESC LIMIT 1"),
+                {}, &p.error, &rows);
             p.weekStart = rows.value(0).value(0).toInt() * 7 + 1;
         }
     }
@@ -98,7 +99,8 @@ bool runChild(const char *mode, double *seconds, long *peakKiB)
 {
     const QByteArray self = g_self.toLocal8Bit();
     const QByteArray folder = practiceFolder().toLocal8Bit();
-    char *argv[] = {const_cast<char *>(self.constData()), const_cast<char *>(mode), const_cast<char *>(folder.constData()), nullptr};
+    char *argv[] = { const_cast<char *>(self.constData()), const_cast<char *>(mode),
+        const_cast<char *>(folder.constData()), nullptr };
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir peakDir;
     const QString peakFile = peakDir.filePath(QStringLiteral("peak"));
@@ -194,8 +196,8 @@ int bareChild(int argc, char **argv)
     QApplication app(argc, argv);
     QString err;
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    std::unique_ptr<Store> s = Store::open(StoreLocation::sqliteFolder(folder + QStringLiteral("/DB"), Folder::Data), Folder::Data,
-                                           Store::OpenMode::Existing, &err);
+    std::unique_ptr<Store> s = Store::open(StoreLocation::sqliteFolder(folder + QStringLiteral("/DB"), Folder::Data),
+        Folder::Data, Store::OpenMode::Existing, &err);
     QList<QVariantList> rows;
     if (!s || !s->exec(QStringLiteral("SELECT COUNT(*) FROM \"Patient\""), {}, &err, &rows))
         childExit(false);
@@ -216,15 +218,20 @@ struct Appended {
     int lastDate = 0;
 };
 
-int randomPatient(const Practice &p) { return 1 + int(QRandomGenerator::global()->bounded(quint32(qMax(1, p.patients)))); }
+int randomPatient(const Practice &p)
+{
+    return 1 + int(QRandomGenerator::global()->bounded(quint32(qMax(1, p.patients))));
+}
 
 // Puts the card and the patient back as they were (not timed).
 void undo(Practice &p, const Appended &a)
 {
     Store *s = p.data->dataStore();
     QString err;
-    s->exec(QStringLiteral("DELETE FROM \"rec\" WHERE \"punique\" = ? AND \"num\" >= ?"), {a.patient, a.firstNum}, &err);
-    s->exec(QStringLiteral("UPDATE \"Patient\" SET \"last_date\" = ? WHERE \"punique\" = ?"), {a.lastDate, a.patient}, &err);
+    s->exec(
+        QStringLiteral("DELETE FROM \"rec\" WHERE \"punique\" = ? AND \"num\" >= ?"), { a.patient, a.firstNum }, &err);
+    s->exec(QStringLiteral("UPDATE \"Patient\" SET \"last_date\" = ? WHERE \"punique\" = ?"), { a.lastDate, a.patient },
+        &err);
 }
 
 void BM_CardAppend_Engine(benchmark::State &state)
@@ -242,21 +249,22 @@ void BM_CardAppend_Engine(benchmark::State &state)
         bool ok = d.laesa();
         Table *patient = d.PatientTable();
         patient->setIndexName(QString());
-        ok = ok && patient->open(&err) && patient->findKey({a.patient});
+        ok = ok && patient->open(&err) && patient->findKey({ a.patient });
         a.lastDate = patient->integer(QStringLiteral("last_date"));
         ok = ok && patient->edit(&err) && patient->setValue(QStringLiteral("last_date"), 45000) && patient->post(&err);
         patient->close();
         Table *rec = d.table(QStringLiteral("rec.db"));
         rec->setIndexName(QString());
-        rec->setRange({a.patient}, {a.patient});
+        rec->setRange({ a.patient }, { a.patient });
         ok = ok && rec->open(&err);
         int num = 1;
         if (ok && rec->last())
             num = rec->integer(QStringLiteral("num")) + 1;
         a.firstNum = num;
         for (int i = 0; ok && i < kVisitLines; ++i) {
-            ok = rec->append(&err) && rec->setValue(QStringLiteral("punique"), a.patient) && rec->setValue(QStringLiteral("num"), num + i)
-                && rec->setValue(QStringLiteral("rdate"), 45000) && rec->setValue(QStringLiteral("number"), QStringLiteral("0101"))
+            ok = rec->append(&err) && rec->setValue(QStringLiteral("punique"), a.patient)
+                && rec->setValue(QStringLiteral("num"), num + i) && rec->setValue(QStringLiteral("rdate"), 45000)
+                && rec->setValue(QStringLiteral("number"), QStringLiteral("0101"))
                 && rec->setValue(QStringLiteral("text"), QStringLiteral("Skoðun og greining"))
                 && rec->setValue(QStringLiteral("rsum"), 9800) && rec->setValue(QStringLiteral("flags"), 0xFF0008)
                 && rec->setValue(QStringLiteral("flagsb"), QByteArray("\x01\0\0\0\0\0\0\0", 8)) && rec->post(&err);
@@ -287,8 +295,9 @@ void BM_CardAppend_Bare(benchmark::State &state)
     find.prepare(QStringLiteral("SELECT \"last_date\" FROM \"Patient\" WHERE \"punique\" = ?"));
     date.prepare(QStringLiteral("UPDATE \"Patient\" SET \"last_date\" = ? WHERE \"punique\" = ?"));
     maxNum.prepare(QStringLiteral("SELECT MAX(\"num\") FROM \"rec\" WHERE \"punique\" = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO \"rec\" (\"punique\",\"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\","
-                                  "\"flagsb\",\"marked\",\"TR\",\"bokf\") VALUES (?,?,?,?,?,0,?,?,?,0,0,0)"));
+    insert.prepare(QStringLiteral(
+        "INSERT INTO \"rec\" (\"punique\",\"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\","
+        "\"flagsb\",\"marked\",\"TR\",\"bokf\") VALUES (?,?,?,?,?,0,?,?,?,0,0,0)"));
     for (auto _ : state) {
         state.PauseTiming();
         Appended a;
@@ -346,13 +355,13 @@ void BM_DiaryWeek_Engine(benchmark::State &state)
         Table bookTable(&d.session(), QStringLiteral("VORP"), QStringLiteral("dagbok.DB"));
         Table patientTable(&d.session(), QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
         Table *book = &bookTable, *patient = &patientTable;
-        book->setFieldsToRead({QStringLiteral("Slot"), QStringLiteral("Uniq"), QStringLiteral("Texti")});
-        patient->setFieldsToRead({QStringLiteral("name"), QStringLiteral("gsm"), QStringLiteral("hphone"), QStringLiteral("wphone"),
-                                  QStringLiteral("id"), QStringLiteral("address0"), QStringLiteral("guardian")});
+        book->setFieldsToRead({ QStringLiteral("Slot"), QStringLiteral("Uniq"), QStringLiteral("Texti") });
+        patient->setFieldsToRead({ QStringLiteral("name"), QStringLiteral("gsm"), QStringLiteral("hphone"),
+            QStringLiteral("wphone"), QStringLiteral("id"), QStringLiteral("address0"), QStringLiteral("guardian") });
         patient->setPageSizes(1, 1);
         bool ok = book->open(&err) && patient->open(&err);
         for (int dow = 0; ok && dow < 7; ++dow) {
-            book->setRange({p->weekStart + dow}, {p->weekStart + dow});
+            book->setRange({ p->weekStart + dow }, { p->weekStart + dow });
             for (book->first(); !book->eof(); book->next()) {
                 const int slot = book->integer(QStringLiteral("Slot"));
                 const int uniq = book->integer(QStringLiteral("Uniq"));
@@ -360,7 +369,7 @@ void BM_DiaryWeek_Engine(benchmark::State &state)
                     continue;
                 ++bookings;
                 QString name, phones;
-                if (uniq >= 0 && patient->findKey({uniq})) {
+                if (uniq >= 0 && patient->findKey({ uniq })) {
                     name = patient->text(QStringLiteral("name"));
                     phones = patient->text(QStringLiteral("gsm")) + patient->text(QStringLiteral("hphone"))
                         + patient->text(QStringLiteral("wphone")) + patient->text(QStringLiteral("id"))
@@ -392,9 +401,11 @@ void BM_DiaryWeek_Bare(benchmark::State &state)
     QSqlQuery begin(db), commit(db), day(db), patient(db);
     begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
     commit.prepare(QStringLiteral("COMMIT"));
-    day.prepare(QStringLiteral("SELECT \"Slot\", \"Uniq\", \"Texti\" FROM \"dagbok\" WHERE \"Dags\" = ? ORDER BY \"Slot\""));
-    patient.prepare(QStringLiteral("SELECT \"name\", \"gsm\", \"hphone\", \"wphone\", \"id\", \"address0\", \"guardian\" "
-                                   "FROM \"Patient\" WHERE \"punique\" = ?"));
+    day.prepare(
+        QStringLiteral("SELECT \"Slot\", \"Uniq\", \"Texti\" FROM \"dagbok\" WHERE \"Dags\" = ? ORDER BY \"Slot\""));
+    patient.prepare(
+        QStringLiteral("SELECT \"name\", \"gsm\", \"hphone\", \"wphone\", \"id\", \"address0\", \"guardian\" "
+                       "FROM \"Patient\" WHERE \"punique\" = ?"));
     qint64 bookings = 0;
     for (auto _ : state) {
         begin.exec();
@@ -437,10 +448,11 @@ void BM_FullScan_Engine(benchmark::State &state)
     qint64 records = 0;
     for (auto _ : state) {
         for (const TableDef &def : catalogue()) {
-            Table t(&p->data->session(), def.folder == Folder::Data ? QStringLiteral("VORP") : QStringLiteral("LOCALDB"), def.fileName);
+            Table t(&p->data->session(),
+                def.folder == Folder::Data ? QStringLiteral("VORP") : QStringLiteral("LOCALDB"), def.fileName);
             QString err;
             if (!t.open(&err))
-                continue;   // a table of a later version that this store does not have
+                continue; // a table of a later version that this store does not have
             for (t.first(); !t.eof(); t.next()) {
                 for (const FieldDef &f : def.fields)
                     benchmark::DoNotOptimize(t.value(f.name));
@@ -473,8 +485,9 @@ void BM_FullScan_Bare(benchmark::State &state)
                 k = s->dialect().quoteName(k);
             QSqlQuery q(s->database());
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(cols.join(QLatin1Char(',')), s->dialect().quoteName(def.sqlName()),
-                                                                        key.join(QLatin1Char(','))));
+            q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(cols.join(QLatin1Char(',')), s->dialect().quoteName(def.sqlName()),
+                           key.join(QLatin1Char(','))));
             const int n = int(def.fields.size());
             while (q.next()) {
                 for (int i = 0; i < n; ++i)

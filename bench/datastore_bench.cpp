@@ -20,14 +20,18 @@ using namespace glimra;
 
 namespace {
 
-int patientCount() { return qEnvironmentVariableIsSet("GLIMRA_BENCH_PATIENTS") ? qEnvironmentVariableIntValue("GLIMRA_BENCH_PATIENTS") : 100000; }
+int patientCount()
+{
+    return qEnvironmentVariableIsSet("GLIMRA_BENCH_PATIENTS") ? qEnvironmentVariableIntValue("GLIMRA_BENCH_PATIENTS")
+                                                              : 100000;
+}
 const int kLinesPerPatient = 20;
 
-const char *firstNames[] = {"Jón", "Guðrún", "Anna", "Sigurður", "Kristín", "Guðmundur", "Margrét", "Gunnar", "Sigríður",
-                            "Ólafur", "Helga", "Einar", "Ásta", "Þórður", "Ævar", "Örn", "Birna", "Davíð", "Elín", "Hildur"};
-const char *fathers[] = {"Jóns", "Guðmundar", "Sigurðar", "Gunnars", "Ólafs", "Einars", "Kristjáns", "Magnúsar",
-                         "Stefáns", "Þórðar", "Björns", "Árna", "Péturs", "Helga", "Halldórs", "Arnar"};
-const char *prefixes[] = {"Jón", "Guð", "Anna", "Sigur", "Krist", "Ólaf", "Helga", "Ásta", "Þór", "Örn"};
+const char *firstNames[] = { "Jón", "Guðrún", "Anna", "Sigurður", "Kristín", "Guðmundur", "Margrét", "Gunnar",
+    "Sigríður", "Ólafur", "Helga", "Einar", "Ásta", "Þórður", "Ævar", "Örn", "Birna", "Davíð", "Elín", "Hildur" };
+const char *fathers[] = { "Jóns", "Guðmundar", "Sigurðar", "Gunnars", "Ólafs", "Einars", "Kristjáns", "Magnúsar",
+    "Stefáns", "Þórðar", "Björns", "Árna", "Péturs", "Helga", "Halldórs", "Arnar" };
+const char *prefixes[] = { "Jón", "Guð", "Anna", "Sigur", "Krist", "Ólaf", "Helga", "Ásta", "Þór", "Örn" };
 
 struct Fixture {
     QString folder;
@@ -46,7 +50,8 @@ Fixture &fixture()
     if (f.store)
         return f;
     const int n = patientCount();
-    f.folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("datastore_bench_%1").arg(n));
+    f.folder
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("datastore_bench_%1").arg(n));
     QDir().mkpath(f.folder + QStringLiteral("/local"));
     DataConfig c;
     c.dataDir = f.folder;
@@ -54,8 +59,8 @@ Fixture &fixture()
     QString err;
     const QString file = StoreLocation::sqliteFolder(f.folder, Folder::Data).path;
     if (!QFileInfo::exists(file)) {
-        std::fprintf(stderr, "Generating %d patients and %d card lines in %s ...\n", n, n * kLinesPerPatient,
-                     qPrintable(file));
+        std::fprintf(
+            stderr, "Generating %d patients and %d card lines in %s ...\n", n, n * kLinesPerPatient, qPrintable(file));
         if (!createNewStore(c, &err)) {
             std::fprintf(stderr, "%s\n", qPrintable(err));
             std::exit(1);
@@ -67,38 +72,40 @@ Fixture &fixture()
         QRandomGenerator rng(4711);
         st->begin(true, &err);
         for (int p = 1; p <= n; ++p) {
-            const QString name = QStringLiteral("%1 %2%3")
-                                     .arg(QString::fromUtf8(firstNames[rng.bounded(20)]),
-                                          QString::fromUtf8(fathers[rng.bounded(16)]),
-                                          rng.bounded(2) ? QStringLiteral("son") : QString::fromUtf8("dóttir"));
+            const QString name = QStringLiteral("%1 %2%3").arg(QString::fromUtf8(firstNames[rng.bounded(20)]),
+                QString::fromUtf8(fathers[rng.bounded(16)]),
+                rng.bounded(2) ? QStringLiteral("son") : QString::fromUtf8("dóttir"));
             const QString id = QStringLiteral("%1%2%3-%4")
                                    .arg(1 + rng.bounded(28), 2, 10, QLatin1Char('0'))
                                    .arg(1 + rng.bounded(12), 2, 10, QLatin1Char('0'))
                                    .arg(rng.bounded(100), 2, 10, QLatin1Char('0'))
                                    .arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
-            if (!st->exec(QStringLiteral("INSERT INTO Patient (punique, name, id, address0, postcode, rec_date, kost, paid) "
-                                         "VALUES (?,?,?,?,?,?,?,?)"),
-                          {p, name, id, QStringLiteral("Laugavegur %1").arg(p % 200), QStringLiteral("101"),
-                           40000 + int(rng.bounded(9000)), 0.0, 0.0},
-                          &err)) {
+            if (!st->exec(
+                    QStringLiteral("INSERT INTO Patient (punique, name, id, address0, postcode, rec_date, kost, paid) "
+                                   "VALUES (?,?,?,?,?,?,?,?)"),
+                    { p, name, id, QStringLiteral("Laugavegur %1").arg(p % 200), QStringLiteral("101"),
+                        40000 + int(rng.bounded(9000)), 0.0, 0.0 },
+                    &err)) {
                 std::fprintf(stderr, "%s\n", qPrintable(err));
                 std::exit(1);
             }
             for (int l = 1; l <= kLinesPerPatient; ++l) {
-                st->exec(QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, rsum, flags) VALUES (?,?,?,?,?,?,?)"),
-                         {p, l, 40000 + l * 30, QStringLiteral("%1").arg(100 + l), QString::fromUtf8("Skoðun og ráðgjöf"),
-                          1000 * l, (l % 32) << 16},
-                         &err);
+                st->exec(QStringLiteral(
+                             "INSERT INTO rec (punique, num, rdate, number, text, rsum, flags) VALUES (?,?,?,?,?,?,?)"),
+                    { p, l, 40000 + l * 30, QStringLiteral("%1").arg(100 + l), QString::fromUtf8("Skoðun og ráðgjöf"),
+                        1000 * l, (l % 32) << 16 },
+                    &err);
             }
         }
-        st->exec(QStringLiteral("UPDATE puniq SET punique = ?"), {n + 1}, &err);
+        st->exec(QStringLiteral("UPDATE puniq SET punique = ?"), { n + 1 }, &err);
         if (!st->commit(&err)) {
             std::fprintf(stderr, "%s\n", qPrintable(err));
             std::exit(1);
         }
         st->execDirect(QStringLiteral("ANALYZE"), &err);
     }
-    if (!f.session.defineAlias(QStringLiteral("VORP"), StoreLocation::sqliteFolder(f.folder, Folder::Data), Folder::Data, &err)) {
+    if (!f.session.defineAlias(
+            QStringLiteral("VORP"), StoreLocation::sqliteFolder(f.folder, Folder::Data), Folder::Data, &err)) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         std::exit(1);
     }
@@ -113,7 +120,8 @@ QString allColumns(const QString &table)
     QStringList cols;
     for (const FieldDef &fd : def->fields)
         cols << (fd.type == FieldType::Blob ? QStringLiteral("NULL") : QLatin1Char('"') + fd.name + QLatin1Char('"'));
-    cols << (def->autoIncField().isEmpty() ? QStringLiteral("glimra_rid") : def->autoIncField()) << QStringLiteral("glimra_ver");
+    cols << (def->autoIncField().isEmpty() ? QStringLiteral("glimra_rid") : def->autoIncField())
+         << QStringLiteral("glimra_ver");
     return cols.join(QLatin1Char(','));
 }
 
@@ -132,7 +140,7 @@ void BM_ExactKey_Engine(benchmark::State &state)
     QRandomGenerator rng(1);
     const int n = patientCount();
     for (auto _ : state) {
-        if (!t.findKey({1 + int(rng.bounded(n))}))
+        if (!t.findKey({ 1 + int(rng.bounded(n)) }))
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(t.text(QStringLiteral("name")));
     }
@@ -169,7 +177,7 @@ void BM_NamePrefix96_Engine(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString p = QString::fromUtf8(prefixes[i++ % 10]);
-        t.setRange({p}, {p + QString::fromUtf8("öö")});
+        t.setRange({ p }, { p + QString::fromUtf8("öö") });
         benchmark::DoNotOptimize(t.recordCount());
         // a grid page: 96 rows, no step past the last one shown
         t.first();
@@ -188,8 +196,9 @@ void BM_NamePrefix96_Bare(benchmark::State &state)
     count.setForwardOnly(true);
     rows.setForwardOnly(true);
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM Patient WHERE name >= ? AND name <= ?"));
-    rows.prepare(QStringLiteral("SELECT %1 FROM Patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid LIMIT 96")
-                     .arg(allColumns(QStringLiteral("Patient.DB"))));
+    rows.prepare(
+        QStringLiteral("SELECT %1 FROM Patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid LIMIT 96")
+            .arg(allColumns(QStringLiteral("Patient.DB"))));
     const int cols = findTable(QStringLiteral("Patient.DB"))->fields.size() + 2;
     int i = 0;
     for (auto _ : state) {
@@ -223,7 +232,7 @@ void BM_CardScan_Engine(benchmark::State &state)
     int start = 1;
     qint64 total = 0;
     for (auto _ : state) {
-        t.setRange({start}, {start + kScanPatients - 1});
+        t.setRange({ start }, { start + kScanPatients - 1 });
         qint64 sum = 0;
         for (t.first(); !t.eof(); t.next())
             sum += t.integer(QStringLiteral("rsum"));
@@ -267,7 +276,7 @@ const int kAppend = 10000;
 void removeAppended(Fixture &f)
 {
     QString err;
-    f.store->exec(QStringLiteral("DELETE FROM rec WHERE punique = ?"), {-1}, &err);
+    f.store->exec(QStringLiteral("DELETE FROM rec WHERE punique = ?"), { -1 }, &err);
 }
 
 void BM_Append10k_Engine(benchmark::State &state)
@@ -301,8 +310,9 @@ void BM_Append10k_Bare(benchmark::State &state)
 {
     Fixture &f = fixture();
     QSqlQuery q(f.store->database());
-    q.prepare(QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, marked, TR, bokf) "
-                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, marked, TR, bokf) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     QString err;
     for (auto _ : state) {
         f.store->begin(true, &err);
@@ -378,6 +388,6 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    g_fixture.reset();   // the connection goes before the application object
+    g_fixture.reset(); // the connection goes before the application object
     return 0;
 }

@@ -38,15 +38,14 @@ struct Register {
 };
 std::unique_ptr<Register> g_reg;
 
-const char *kFirst[] = {"Jón",     "Sigurður", "Guðmundur", "Gunnar",  "Ólafur",   "Einar",   "Kristján", "Magnús",
-                        "Stefán",  "Jóhann",   "Björn",     "Árni",    "Helgi",    "Páll",    "Þórður",   "Ragnar",
-                        "Guðrún",  "Anna",     "Kristín",   "Sigríður", "Margrét", "Helga",   "Sigrún",   "Ingibjörg",
-                        "María",   "Jóhanna",  "Guðný",     "Elín",    "Katrín",   "Ásta",    "Þóra",     "Hildur"};
-const char *kMiddle[] = {"", "", "", "Már", "Þór", "Freyr", "Björk", "Ósk", "Rún", "Karl", "Dís", "Örn"};
+const char *kFirst[] = { "Jón", "Sigurður", "Guðmundur", "Gunnar", "Ólafur", "Einar", "Kristján", "Magnús", "Stefán",
+    "Jóhann", "Björn", "Árni", "Helgi", "Páll", "Þórður", "Ragnar", "Guðrún", "Anna", "Kristín", "Sigríður", "Margrét",
+    "Helga", "Sigrún", "Ingibjörg", "María", "Jóhanna", "Guðný", "Elín", "Katrín", "Ásta", "Þóra", "Hildur" };
+const char *kMiddle[] = { "", "", "", "Már", "Þór", "Freyr", "Björk", "Ósk", "Rún", "Karl", "Dís", "Örn" };
 
 QString kennitala(QRandomGenerator &rnd)
 {
-    static const int w[] = {3, 2, 7, 6, 5, 4, 3, 2};
+    static const int w[] = { 3, 2, 7, 6, 5, 4, 3, 2 };
     for (;;) {
         const int year = 1930 + int(rnd.bounded(90));
         const QString base = QStringLiteral("%1%2%3%4")
@@ -72,7 +71,9 @@ Register *reg(benchmark::State &state)
         return g_reg->data ? g_reg.get() : nullptr;
     g_reg = std::make_unique<Register>();
     Register &r = *g_reg;
-    const int n = qEnvironmentVariableIsSet("GLIMRA_BENCH_PATIENTS") ? qEnvironmentVariableIntValue("GLIMRA_BENCH_PATIENTS") : 100000;
+    const int n = qEnvironmentVariableIsSet("GLIMRA_BENCH_PATIENTS")
+        ? qEnvironmentVariableIntValue("GLIMRA_BENCH_PATIENTS")
+        : 100000;
     QDir(r.dir.path()).mkpath(QStringLiteral("data"));
     QDir(r.dir.path()).mkpath(QStringLiteral("local"));
     DataConfig config;
@@ -90,10 +91,11 @@ Register *reg(benchmark::State &state)
     const QString insert = QStringLiteral(
         "INSERT INTO \"Patient\" (\"punique\",\"name\",\"address0\",\"postcode\",\"id\",\"gsm\",\"type\",\"warn_flag\","
         "\"last_date\") VALUES (?,?,?,?,?,?,?,?,?)");
-    const QString streets[] = {QStringLiteral("Laugavegur"), QStringLiteral("Hverfisgata"), QStringLiteral("Skólavörðustígur"),
-                               QStringLiteral("Bankastræti"), QStringLiteral("Hringbraut"), QStringLiteral("Njálsgata")};
-    const QString posts[] = {QStringLiteral("101"), QStringLiteral("105"), QStringLiteral("107"), QStringLiteral("200"),
-                             QStringLiteral("220"), QStringLiteral("600")};
+    const QString streets[]
+        = { QStringLiteral("Laugavegur"), QStringLiteral("Hverfisgata"), QStringLiteral("Skólavörðustígur"),
+              QStringLiteral("Bankastræti"), QStringLiteral("Hringbraut"), QStringLiteral("Njálsgata") };
+    const QString posts[] = { QStringLiteral("101"), QStringLiteral("105"), QStringLiteral("107"),
+        QStringLiteral("200"), QStringLiteral("220"), QStringLiteral("600") };
     for (int i = 1; i <= n; ++i) {
         const int f = int(rnd.bounded(int(std::size(kFirst))));
         const int father = int(rnd.bounded(16));
@@ -107,17 +109,17 @@ Register *reg(benchmark::State &state)
             fatherName.chop(2);
         name += u' ' + fatherName + (woman ? QStringLiteral("sdóttir") : QStringLiteral("sson"));
         if (!s.exec(insert,
-                    {i, name, streets[i % 6] + u' ' + QString::number(1 + i % 90), posts[i % 6], kennitala(rnd),
-                     QStringLiteral("%1-%2").arg(600 + i % 300).arg(i % 10000, 4, 10, QLatin1Char('0')),
-                     QStringLiteral("0"), 0x400, 40000 + i % 9000},
-                    &err)) {
+                { i, name, streets[i % 6] + u' ' + QString::number(1 + i % 90), posts[i % 6], kennitala(rnd),
+                    QStringLiteral("%1-%2").arg(600 + i % 300).arg(i % 10000, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("0"), 0x400, 40000 + i % 9000 },
+                &err)) {
             state.SkipWithError(err.toUtf8().constData());
             return nullptr;
         }
     }
     // Every patient has its texts record, as the program makes one with the patient.
     s.exec(QStringLiteral("INSERT INTO \"TEXTI\" (\"Unique\") SELECT \"punique\" FROM \"Patient\""), {}, &err);
-    s.exec(QStringLiteral("UPDATE \"puniq\" SET \"punique\" = ?"), {n + 1}, &err);
+    s.exec(QStringLiteral("UPDATE \"puniq\" SET \"punique\" = ?"), { n + 1 }, &err);
     s.commit(&err);
     r.patients = n;
     if (rebuildNameIndex(*r.data, &err) < 0) {
@@ -127,8 +129,8 @@ Register *reg(benchmark::State &state)
     return &r;
 }
 
-const QString kPrefixes[] = {QStringLiteral("Jón Sig"), QStringLiteral("Guðrún Ósk"), QStringLiteral("Þórður Gunnarsson"),
-                             QStringLiteral("Hildur Þór")};
+const QString kPrefixes[] = { QStringLiteral("Jón Sig"), QStringLiteral("Guðrún Ósk"),
+    QStringLiteral("Þórður Gunnarsson"), QStringLiteral("Hildur Þór") };
 
 // A result row as the program's search makes it, from punique, name, address0, postcode, id.
 PatientRow bareRow(const QSqlQuery &q)
@@ -152,7 +154,8 @@ void P1_NamePrefix_Engine(benchmark::State &state)
     int i = 0, rows = 0, count = 0;
     for (auto _ : state) {
         const QString &text = kPrefixes[i++ % 4];
-        const SearchResult res = HefjaLeitR(*r->data, Prefix_filter(QStringLiteral("name"), text), QString(), QString());
+        const SearchResult res
+            = HefjaLeitR(*r->data, Prefix_filter(QStringLiteral("name"), text), QString(), QString());
         rows += int(res.rows.size());
         count += res.count;
     }
@@ -197,8 +200,8 @@ void P1_NamePrefix_Bare(benchmark::State &state)
 
 // ---- P2: flexible name search -----------------------------------------------------------------
 
-const QString kFlex[] = {QStringLiteral("Sigurðsson Jón"), QStringLiteral("Guðrún Ó"), QStringLiteral("Þórður Gunnarsson"),
-                         QStringLiteral("Björk Einars")};
+const QString kFlex[] = { QStringLiteral("Sigurðsson Jón"), QStringLiteral("Guðrún Ó"),
+    QStringLiteral("Þórður Gunnarsson"), QStringLiteral("Björk Einars") };
 
 void P2_Flexible_Engine(benchmark::State &state)
 {
@@ -220,7 +223,8 @@ void P2_Flexible_Bare(benchmark::State &state)
     QSqlQuery leit(db), pat(db), tx(db);
     leit.prepare(QStringLiteral("SELECT \"Name\",\"Uniq\" FROM \"Leit\" WHERE \"Name\" COLLATE \"isci\" >= ? "
                                 "ORDER BY \"Name\" COLLATE \"isci\", \"glimra_rid\" LIMIT ?"));
-    pat.prepare(QStringLiteral("SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" WHERE \"punique\" = ?"));
+    pat.prepare(QStringLiteral(
+        "SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" WHERE \"punique\" = ?"));
     int i = 0, count = 0;
     for (auto _ : state) {
         const QString &text = kFlex[i++ % 4];
@@ -290,7 +294,8 @@ void Open_Bare(benchmark::State &state)
     pat.prepare(QStringLiteral("SELECT * FROM \"Patient\" WHERE \"punique\" = ?"));
     texti.prepare(QStringLiteral("SELECT * FROM \"TEXTI\" WHERE \"Unique\" = ?"));
     lt.prepare(QStringLiteral("SELECT \"Text\" FROM \"LTexti\" WHERE \"Uniq\" = ? AND \"Ref\" = 0"));
-    dag.prepare(QStringLiteral("SELECT \"Dags\" FROM \"dagbok\" WHERE \"Uniq\" = ? AND \"Dags\" >= ? ORDER BY \"Uniq\",\"Dags\",\"Slot\" LIMIT 1"));
+    dag.prepare(QStringLiteral("SELECT \"Dags\" FROM \"dagbok\" WHERE \"Uniq\" = ? AND \"Dags\" >= ? ORDER BY "
+                               "\"Uniq\",\"Dags\",\"Slot\" LIMIT 1"));
     fylgi.prepare(QStringLiteral("SELECT \"Flags\",\"Blob\" FROM \"FylgiSkj\" WHERE \"Uniq\" = ?"));
     pnum.prepare(QStringLiteral("SELECT \"Sveit\" FROM \"PNUM\" WHERE \"Num\" = ?"));
     QRandomGenerator rnd(17);
@@ -363,7 +368,8 @@ void Rebuild_Bare(benchmark::State &state)
         return;
     QSqlDatabase db = r->data->dataStore()->database();
     QSqlQuery tx(db), del(db), sel(db), ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO \"Leit\" (\"Name\",\"Uniq\",\"Address0\",\"Postcode\",\"Id\") VALUES (?,?,?,?,?)"));
+    ins.prepare(
+        QStringLiteral("INSERT INTO \"Leit\" (\"Name\",\"Uniq\",\"Address0\",\"Postcode\",\"Id\") VALUES (?,?,?,?,?)"));
     int entries = 0;
     for (auto _ : state) {
         entries = 0;
@@ -373,7 +379,8 @@ void Rebuild_Bare(benchmark::State &state)
         del.exec(QStringLiteral("DROP INDEX \"Leit.Name\""));
         del.exec(QStringLiteral("DROP INDEX \"Leit.Uniq\""));
         sel.setForwardOnly(true);
-        sel.exec(QStringLiteral("SELECT \"name\",\"punique\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" ORDER BY \"punique\""));
+        sel.exec(QStringLiteral(
+            "SELECT \"name\",\"punique\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" ORDER BY \"punique\""));
         while (sel.next()) {
             for (const QString &v : nameVariants(sel.value(0).toString())) {
                 ins.bindValue(0, v);

@@ -33,21 +33,20 @@ QString serverUrl() { return qEnvironmentVariable("GLIMRA_PG_URL"); }
 
 const QStringList &firstNames()
 {
-    static const QStringList n = {"Jón", "Guðrún", "Sigurður", "Anna", "Gunnar", "Kristín", "Ólafur", "Margrét",
-                                  "Einar", "Sigríður", "Þórður", "Ásta", "Björn", "Helga", "Örn", "Ævar",
-                                  "Davíð", "Edda", "Ýr", "Úlfar"};
+    static const QStringList n = { "Jón", "Guðrún", "Sigurður", "Anna", "Gunnar", "Kristín", "Ólafur", "Margrét",
+        "Einar", "Sigríður", "Þórður", "Ásta", "Björn", "Helga", "Örn", "Ævar", "Davíð", "Edda", "Ýr", "Úlfar" };
     return n;
 }
 const QStringList &lastNames()
 {
-    static const QStringList n = {"Jónsson", "Jónsdóttir", "Sigurðsson", "Guðmundsdóttir", "Þórsson", "Ólafsdóttir",
-                                  "Einarsson", "Björnsdóttir", "Ásgeirsson", "Ævarsdóttir"};
+    static const QStringList n = { "Jónsson", "Jónsdóttir", "Sigurðsson", "Guðmundsdóttir", "Þórsson", "Ólafsdóttir",
+        "Einarsson", "Björnsdóttir", "Ásgeirsson", "Ævarsdóttir" };
     return n;
 }
 QString nameOf(int i)
 {
     return firstNames()[i % firstNames().size()] + QLatin1Char(' ') + lastNames()[(i / 7) % lastNames().size()]
-           + QStringLiteral(" %1").arg(i);
+        + QStringLiteral(" %1").arg(i);
 }
 
 // One practice store on the server for the whole run, dropped at the end.
@@ -56,8 +55,8 @@ struct Practice {
     QTemporaryDir local;
     bool ok = false;
     QString error;
-    std::unique_ptr<Store> store;   // the engine's connection
-    QString bare;                   // a Qt connection name for the bare SQL
+    std::unique_ptr<Store> store; // the engine's connection
+    QString bare; // a Qt connection name for the bare SQL
 
     Practice()
     {
@@ -83,15 +82,15 @@ struct Practice {
             return;
         const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                 .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
-                                     d.quoteName(QStringLiteral("name")), d.quoteName(QStringLiteral("id")));
+                                    d.quoteName(QStringLiteral("name")), d.quoteName(QStringLiteral("id")));
         for (int i = 1; i <= kPatients; ++i)
-            if (!store->exec(sql, {i, nameOf(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))}, &error))
+            if (!store->exec(sql, { i, nameOf(i), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')) }, &error))
                 return;
         // Numbers go on after the generated patients; invoices are numbered.
         if (!store->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = 1")
                              .arg(d.quoteName(QStringLiteral("puniq")), d.quoteName(QStringLiteral("punique")),
-                                  d.quoteName(QStringLiteral("notunr"))),
-                         {kPatients + 1}, &error))
+                                 d.quoteName(QStringLiteral("notunr"))),
+                { kPatients + 1 }, &error))
             return;
         if (!store->commit(&error))
             return;
@@ -135,7 +134,7 @@ void BM_Engine_WalkNameOrder(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
-    t.setFieldsToRead({QStringLiteral("name")});   // as a list reads: the field it shows
+    t.setFieldsToRead({ QStringLiteral("name") }); // as a list reads: the field it shows
     t.setIndexName(QStringLiteral("namex"));
     t.open();
     const int expected = patientCount();
@@ -179,7 +178,7 @@ void BM_Engine_FindKey(benchmark::State &state)
     t.open();
     int i = 0;
     for (auto _ : state) {
-        if (!t.findKey({1 + (i++ * 7919) % kPatients}))
+        if (!t.findKey({ 1 + (i++ * 7919) % kPatients }))
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(t.text(QStringLiteral("name")));
     }
@@ -210,13 +209,13 @@ void BM_Engine_PrefixRange(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
-    t.setFieldsToRead({QStringLiteral("name")});
+    t.setFieldsToRead({ QStringLiteral("name") });
     t.setIndexName(QStringLiteral("namex"));
     t.open();
     int i = 0;
     for (auto _ : state) {
         const QString prefix = firstNames()[i++ % firstNames().size()] + QLatin1Char(' ') + lastNames()[0].left(3);
-        t.setRange({prefix}, {prefix + QString::fromUtf8("öö")});
+        t.setRange({ prefix }, { prefix + QString::fromUtf8("öö") });
         int n = 0;
         for (t.first(); !t.eof(); t.next())
             ++n;
@@ -231,7 +230,8 @@ void BM_Bare_PrefixRange(benchmark::State &state)
         return;
     QSqlQuery q(g_practice->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT name, glimra_rid FROM patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid"));
+    q.prepare(
+        QStringLiteral("SELECT name, glimra_rid FROM patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid"));
     int i = 0;
     for (auto _ : state) {
         const QString prefix = firstNames()[i++ % firstNames().size()] + QLatin1Char(' ') + lastNames()[0].left(3);
@@ -252,12 +252,12 @@ void BM_Engine_EditPost(benchmark::State &state)
     if (!ready(state))
         return;
     Table t(g_practice->store.get(), QStringLiteral("Patient.DB"));
-    t.setFieldsToRead({QStringLiteral("rec_repeat")});   // the edit itself reads the whole record
+    t.setFieldsToRead({ QStringLiteral("rec_repeat") }); // the edit itself reads the whole record
     t.open();
     int i = 0;
     QString err;
     for (auto _ : state) {
-        t.findKey({1 + (i * 31) % kPatients});
+        t.findKey({ 1 + (i * 31) % kPatients });
         t.edit(&err);
         t.setValue(QStringLiteral("rec_repeat"), i++);
         if (!t.post(&err))
@@ -273,7 +273,8 @@ void BM_Bare_EditPost(benchmark::State &state)
     QSqlQuery read(g_practice->db()), write(g_practice->db());
     read.setForwardOnly(true);
     read.prepare(QStringLiteral("SELECT * FROM patient WHERE punique = ?"));
-    write.prepare(QStringLiteral("UPDATE patient SET rec_repeat = ?, glimra_ver = glimra_ver + 1 WHERE glimra_rid = ? AND glimra_ver = ?"));
+    write.prepare(QStringLiteral(
+        "UPDATE patient SET rec_repeat = ?, glimra_ver = glimra_ver + 1 WHERE glimra_rid = ? AND glimra_ver = ?"));
     int i = 0;
     for (auto _ : state) {
         read.bindValue(0, 1 + (i * 31) % kPatients);
@@ -297,7 +298,7 @@ void BM_Engine_AppendInUnit(benchmark::State &state)
     Store *s = g_practice->store.get();
     Table t(s, QStringLiteral("rec.db"));
     t.open();
-    static int i = 0;   // the benchmark calls this more than once: new line numbers each time
+    static int i = 0; // the benchmark calls this more than once: new line numbers each time
     QString err;
     for (auto _ : state) {
         s->begin(true, &err);
@@ -369,7 +370,13 @@ int runWorker()
         std::fprintf(stderr, "workstation %d: %s\n", o.id, e.toUtf8().constData());
     QFile out(qEnvironmentVariable("GLIMRA_WS_OUT"));
     out.open(QIODevice::WriteOnly);
-    out.write(QStringLiteral("%1 %2 %3 %4 %5\n").arg(begin).arg(end).arg(r.units()).arg(r.errors.size()).arg(r.editsTold).toUtf8());
+    out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                  .arg(begin)
+                  .arg(end)
+                  .arg(r.units())
+                  .arg(r.errors.size())
+                  .arg(r.editsTold)
+                  .toUtf8());
     return ok ? 0 : 1;
 }
 
@@ -429,10 +436,16 @@ void BM_WorkstationMix(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WorkstationMix)
-    ->ArgNames({"workstations", "sharing"})
-    ->Args({1, 1})->Args({4, 1})->Args({8, 1})
-    ->Args({1, 0})->Args({4, 0})->Args({8, 0})
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->ArgNames({ "workstations", "sharing" })
+    ->Args({ 1, 1 })
+    ->Args({ 4, 1 })
+    ->Args({ 8, 1 })
+    ->Args({ 1, 0 })
+    ->Args({ 4, 0 })
+    ->Args({ 8, 0 })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -442,8 +455,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable(kWorkerMode) == QLatin1String("1"))
         return runWorker();
     if (serverUrl().isEmpty()) {
-        std::fprintf(stderr, "GLIMRA_PG_URL is not set: start a server with bash scripts/pgcluster.sh start DIR "
-                             "and give its address.\n");
+        std::fprintf(stderr,
+            "GLIMRA_PG_URL is not set: start a server with bash scripts/pgcluster.sh start DIR "
+            "and give its address.\n");
         return 0;
     }
     Practice practice;

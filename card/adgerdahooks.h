@@ -18,12 +18,12 @@ namespace glimra {
 
 struct AdgerdaTengingar {
     std::function<bool(const QString &title, const QList<QStringList> &pages)> prentun;
-    std::function<void(const QString &num)> tilKorts;     // pick list, client 0 (GotAdg)
+    std::function<void(const QString &num)> tilKorts; // pick list, client 0 (GotAdg)
     std::function<void(const QString &num)> tilAaetlunar; // pick list, client 1
     std::function<quint32()> serfraedigreinarLaeknis1;
     std::function<QString()> stofuHeiti;
-    std::function<int()> sidulengd;                        // lines per page of the list printer
-    QString forritsmappa;                                  // program folder (Resources\Grunn.txt)
+    std::function<int()> sidulengd; // lines per page of the list printer
+    QString forritsmappa; // program folder (Resources\Grunn.txt)
 };
 
 AdgerdaTengingar &adgerdaTengingar();

@@ -7,9 +7,8 @@
 namespace glimra {
 
 const char *const kTilgreinaVerd = "Tilgreina þarf verð fyrir þennan gjaldlið.";
-const char *const kEkkiIBarnataxta =
-    "Þessi aðgerðarliður er ekki í 100% endurgreiðslu hjá SÍ.\r\n"
-    "Veldu annan lið eða búðu til sérstakan reikning fyrir gjaldliði utan samnings.";
+const char *const kEkkiIBarnataxta = "Þessi aðgerðarliður er ekki í 100% endurgreiðslu hjá SÍ.\r\n"
+                                     "Veldu annan lið eða búðu til sérstakan reikning fyrir gjaldliði utan samnings.";
 const char *const kOlaeslegProsenta = "Prósentan verður að vera tala, t.d. 3,5.";
 const char *const kOlaeslegEining = "Minnsta eining verður að vera heil tala, 1 eða hærri.";
 const char *const kOfMikilLaekkun = "Ekki er hægt að lækka verð um meira en 100%.";
@@ -18,41 +17,59 @@ const char *const kOfHattVerd = "Verð yrði of hátt eftir breytinguna; engu va
 QString gjaldflokkurHeiti(int g)
 {
     switch (g) {
-    case 0: return QStringLiteral("Almennt");
-    case 1: return QStringLiteral("SÍ-almennt");
-    case 2: return QStringLiteral("Sérkjör");
-    case 3: return QStringLiteral("SÍ-barnataxti");
-    default: return QString();
+    case 0:
+        return QStringLiteral("Almennt");
+    case 1:
+        return QStringLiteral("SÍ-almennt");
+    case 2:
+        return QStringLiteral("Sérkjör");
+    case 3:
+        return QStringLiteral("SÍ-barnataxti");
+    default:
+        return QString();
     }
 }
 
 QString serfraedigreinHeiti(int i)
 {
-    static const char *const names[kSerfraedigreinar] = {
-        "Fyllingum", "Rótfyllingum", "Tannholdslækningum", "Skurðlækningum",
-        "Tanngervalækningum", "Barnatannlækningum"};
+    static const char *const names[kSerfraedigreinar] = { "Fyllingum", "Rótfyllingum", "Tannholdslækningum",
+        "Skurðlækningum", "Tanngervalækningum", "Barnatannlækningum" };
     return (i >= 0 && i < kSerfraedigreinar) ? QString::fromUtf8(names[i]) : QString();
 }
 
 qint32 Adgerd::fee(int c) const
 {
     switch (c) {
-    case 0: return fee0;
-    case 1: return fee1;
-    case 2: return fee2;
-    case 3: return radherra;
-    default: return 0;
+    case 0:
+        return fee0;
+    case 1:
+        return fee1;
+    case 2:
+        return fee2;
+    case 3:
+        return radherra;
+    default:
+        return 0;
     }
 }
 
 void Adgerd::setFee(int c, qint32 value)
 {
     switch (c) {
-    case 0: fee0 = value; break;
-    case 1: fee1 = value; break;
-    case 2: fee2 = value; break;
-    case 3: radherra = value; break;
-    default: break;
+    case 0:
+        fee0 = value;
+        break;
+    case 1:
+        fee1 = value;
+        break;
+    case 2:
+        fee2 = value;
+        break;
+    case 3:
+        radherra = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -89,7 +106,7 @@ std::optional<qint64> decimal4(const QString &input)
     qint64 whole = 0;
     int wholeDigits = 0;
     for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
-        if (whole > 100000000000LL)   // far above any price
+        if (whole > 100000000000LL) // far above any price
             return std::nullopt;
         whole = whole * 10 + (t.at(i).unicode() - '0');
         ++wholeDigits;
@@ -131,14 +148,13 @@ std::optional<qint32> kronurUrTexta(const QString &text)
 
 // ---- Price of a procedure ------------------------------------------------------------------------
 
-AdgerdVerd reiknaVerd(const Adgerd &a, int gjaldflokkur, quint32 serfr1,
-                      const std::optional<SiTaxtaRod> &siRod)
+AdgerdVerd reiknaVerd(const Adgerd &a, int gjaldflokkur, quint32 serfr1, const std::optional<SiTaxtaRod> &siRod)
 {
     const int g = gjaldflokkur & 3;
     AdgerdVerd v;
     v.texti = a.description;
     v.verd = g <= 2 ? a.fee(g) : 0;
-    v.tegund = a.tegund() == 3 ? TegundTannlaekna : a.tegund();   // kind 3 is the card's payment line
+    v.tegund = a.tegund() == 3 ? TegundTannlaekna : a.tegund(); // kind 3 is the card's payment line
     v.skodun = a.skodun();
     v.effect = a.effect;
     v.radherra = a.radherra;
@@ -165,8 +181,8 @@ AdgerdVerd reiknaVerd(const Adgerd &a, int gjaldflokkur, quint32 serfr1,
 
 // ---- Rate changes ----------------------------------------------------------------------------------
 
-std::optional<Taxtabreyting> lesaTaxtabreytingu(const QString &prosenta, const QString &eining,
-                                                bool haekka, QString *villa)
+std::optional<Taxtabreyting> lesaTaxtabreytingu(
+    const QString &prosenta, const QString &eining, bool haekka, QString *villa)
 {
     auto fail = [villa](const char *m) {
         if (villa)
@@ -174,7 +190,7 @@ std::optional<Taxtabreyting> lesaTaxtabreytingu(const QString &prosenta, const Q
         return std::nullopt;
     };
     const std::optional<qint64> p4 = decimal4(prosenta);
-    if (!p4 || *p4 > 100000000LL || *p4 < -100000000LL)   // beyond ±10 000 % is no price change
+    if (!p4 || *p4 > 100000000LL || *p4 < -100000000LL) // beyond ±10 000 % is no price change
         return fail(kOlaeslegProsenta);
     bool ok = false;
     const int u = eining.trimmed().toInt(&ok);
@@ -192,11 +208,11 @@ std::optional<qint32> namunda(qint64 amount4, qint64 factor6, int u)
 {
     if (u < 1)
         return std::nullopt;
-    constexpr qint64 kScale = 10000000000LL;   // 10^4 × 10^6
+    constexpr qint64 kScale = 10000000000LL; // 10^4 × 10^6
     const __int128 x = __int128(amount4) * factor6;
-    const __int128 whole = x / kScale;                  // Trunc(x)
-    const __int128 q = (whole / u) * u;                 // Trunc(x) div u × u
-    const __int128 r = x - q * kScale;                  // x − q, scaled
+    const __int128 whole = x / kScale; // Trunc(x)
+    const __int128 q = (whole / u) * u; // Trunc(x) div u × u
+    const __int128 r = x - q * kScale; // x − q, scaled
     const __int128 result = (2 * r <= __int128(u) * kScale) ? q : q + u;
     if (result > std::numeric_limits<qint32>::max() || result < std::numeric_limits<qint32>::min())
         return std::nullopt;
@@ -267,9 +283,9 @@ GrunnSkra lesaGrunn(const QString &text)
             ++g.olaesilegar;
             continue;
         }
-        if (*price <= 100)   // 0.01 or less
+        if (*price <= 100) // 0.01 or less
             continue;
-        g.linur.append({num, *price});
+        g.linur.append({ num, *price });
         g.linuEnd.append(qMin(pos, g.heildarlengd));
     }
     return g;
@@ -283,18 +299,18 @@ QString adgerdaskraLina(const Adgerd &a)
         + Pad_left(QString::number(a.fee1), 8) + Pad_left(QString::number(a.fee2), 8);
 }
 
-QList<QStringList> adgerdaskraSidur(const QList<Adgerd> &rows, const QString &stofa,
-                                    const QString &dagsetning, int pageLength)
+QList<QStringList> adgerdaskraSidur(
+    const QList<Adgerd> &rows, const QString &stofa, const QString &dagsetning, int pageLength)
 {
     const int perPage = qMax(1, pageLength - 5);
     QList<QStringList> pages;
     auto startPage = [&]() {
         QStringList p;
         p << Pad_right(stofa + QStringLiteral(" - Aðgerðaskrá ") + dagsetning, 43)
-                 + Pad_left(QStringLiteral("síða ") + QString::number(pages.size() + 1), 36);
+                + Pad_left(QStringLiteral("síða ") + QString::number(pages.size() + 1), 36);
         p << Pad_right(QStringLiteral("Aðgerð"), 12) + Pad_right(QStringLiteral("Lýsing"), 44)
-                 + Pad_left(QStringLiteral("Almennt"), 8) + Pad_left(QStringLiteral("TR"), 8)
-                 + Pad_left(QStringLiteral("Sérkjör"), 8);
+                + Pad_left(QStringLiteral("Almennt"), 8) + Pad_left(QStringLiteral("TR"), 8)
+                + Pad_left(QStringLiteral("Sérkjör"), 8);
         p << QString();
         p << QString(80, QLatin1Char('-'));
         pages.append(p);

@@ -15,15 +15,15 @@ namespace glimra {
 
 // ---- Fee classes (Gjaldflokkur) -----------------------------------------------------------
 enum Gjaldflokkur { GjaldAlmennt = 0, GjaldSiAlmennt = 1, GjaldSerkjor = 2, GjaldSiBarna = 3 };
-QString gjaldflokkurHeiti(int gjaldflokkur);   // "Almennt", "SÍ-almennt", "Sérkjör", "SÍ-barnataxti"
+QString gjaldflokkurHeiti(int gjaldflokkur); // "Almennt", "SÍ-almennt", "Sérkjör", "SÍ-barnataxti"
 
 // ---- Procedure kinds and flags ---------------------------------------------------------------
 enum AdgerdTegund { TegundTannlaekna = 0, TegundTannsmida = 1, TegundKostnadur = 2 };
 enum AdgerdFlagg : qint32 {
     FlaggTegundMaski = 0x3,
-    FlaggInnkollun = 0x4,     // recall procedure
-    FlaggSkodun = 0x8,        // examination
-    FlaggSerfrFyrsta = 8,     // bit of specialty A ("Fyllingum"); A-F are bits 8-13
+    FlaggInnkollun = 0x4, // recall procedure
+    FlaggSkodun = 0x8, // examination
+    FlaggSerfrFyrsta = 8, // bit of specialty A ("Fyllingum"); A-F are bits 8-13
 };
 constexpr int kSerfraedigreinar = 6;
 // "Fyllingum", "Rótfyllingum", "Tannholdslækningum", "Skurðlækningum", "Tanngervalækningum",
@@ -35,15 +35,15 @@ constexpr int kVerdDalkar = 4;
 
 // One row of fee.db.
 struct Adgerd {
-    QString num;            // text 10, the key
+    QString num; // text 10, the key
     qint32 flags = 0;
     qint32 effect = 0;
-    QString description;    // text 44
+    QString description; // text 44
     qint32 fee0 = 0;
     qint32 fee1 = 0;
-    QString realnum;        // text 5, kept as it is
+    QString realnum; // text 5, kept as it is
     qint32 radherra = 0;
-    QString trnum;          // text 5, "SÍ-Númer"
+    QString trnum; // text 5, "SÍ-Númer"
     qint32 fee2 = 0;
 
     // Price list c: 0 fee0, 1 fee1, 2 fee2, 3 radherra; 0 for any other c.
@@ -65,11 +65,11 @@ qint32 adgerdFlags(int tegund, bool innkollun, bool skodun, const QList<bool> &s
 // ---- Insurer tables ------------------------------------------------------------------------
 // A row of Aldradir.db or Barnataxti.db, read as text.
 struct SiTaxtaRod {
-    QString lykill;         // procedure number
-    QString heiti;          // name
-    QString verd;           // price
-    QString sf;             // surcharge percent
-    QString athugasemdir;   // remarks
+    QString lykill; // procedure number
+    QString heiti; // name
+    QString verd; // price
+    QString sf; // surcharge percent
+    QString athugasemdir; // remarks
 };
 
 // The children's refund rule (AldurBarna.db) is the data store's: datastore/childrefund.h.
@@ -80,34 +80,33 @@ std::optional<qint32> kronurUrTexta(const QString &text);
 
 // ---- Price of a procedure for a fee class ----------------------------------------------------
 // Messages of the look-up.
-extern const char *const kTilgreinaVerd;        // fee class 1, price 0
-extern const char *const kEkkiIBarnataxta;      // fee class 3, number not in the children's table
+extern const char *const kTilgreinaVerd; // fee class 1, price 0
+extern const char *const kEkkiIBarnataxta; // fee class 3, number not in the children's table
 
 struct AdgerdVerd {
-    QString texti;                 // line text
-    qint32 verd = 0;               // unit price
-    int tegund = 0;                // card flags bits 8-9
-    bool skodun = false;           // examination
+    QString texti; // line text
+    qint32 verd = 0; // unit price
+    int tegund = 0; // card flags bits 8-9
+    bool skodun = false; // examination
     qint32 effect = 0;
-    qint32 radherra = 0;           // the minister's tariff, remembered with the entry
-    bool alagLeyft = false;        // surcharge allowed
+    qint32 radherra = 0; // the minister's tariff, remembered with the entry
+    bool alagLeyft = false; // surcharge allowed
     std::optional<int> sfProsenta; // the insurer table's "SF" when it has the row (classes 1, 3)
-    QString skyring;               // the insurer table's "Athugasemdir"
-    QString skilabod;              // information to show, empty when none
+    QString skyring; // the insurer table's "Athugasemdir"
+    QString skilabod; // information to show, empty when none
 };
 
 // Steps 2-6 of the look-up for a procedure that was found. serfr1 is the specialty bit set
 // of practitioner number 1. siRod is the row of Aldradir.db (class 1) or Barnataxti.db
 // (class 3) for the number, when there is one; other classes ignore it. A fee class outside
 // 0-3 is taken by its two low bits, as the card's flags hold it.
-AdgerdVerd reiknaVerd(const Adgerd &adgerd, int gjaldflokkur, quint32 serfr1,
-                      const std::optional<SiTaxtaRod> &siRod);
+AdgerdVerd reiknaVerd(const Adgerd &adgerd, int gjaldflokkur, quint32 serfr1, const std::optional<SiTaxtaRod> &siRod);
 
 // ---- Rate changes -----------------------------------------------------------------------------
 // A percent and a smallest unit as typed, checked. Decimal percent with "," or "."; up to four
 // decimals count. Unit: whole krónur, 1 or more.
 struct Taxtabreyting {
-    qint64 studull6 = 1000000;   // the factor × 10^6
+    qint64 studull6 = 1000000; // the factor × 10^6
     int eining = 5;
 };
 extern const char *const kOlaeslegProsenta;
@@ -117,8 +116,8 @@ extern const char *const kOfHattVerd;
 // Reads the fields of "Hækka" (haekka true) or "Lækka". nullopt with *villa on a bad field:
 // an unreadable percent, a unit that is not a whole number of at least 1, or a lowering by
 // more than 100 %.
-std::optional<Taxtabreyting> lesaTaxtabreytingu(const QString &prosenta, const QString &eining,
-                                                bool haekka, QString *villa);
+std::optional<Taxtabreyting> lesaTaxtabreytingu(
+    const QString &prosenta, const QString &eining, bool haekka, QString *villa);
 
 // The rounding of a rate change: x = amount × factor; q = (Trunc(x) div u) × u; r = x − q; the
 // result is q when r ≤ u/2 (a tie rounds down), else q + u. Exact: amount4 is the amount in
@@ -147,13 +146,13 @@ QString uppfaerslaLokid(int n);
 // lines without a readable price are counted as unreadable.
 struct GrunnLina {
     QString num;
-    qint64 verd4 = 0;       // base price in ten-thousandths
+    qint64 verd4 = 0; // base price in ten-thousandths
 };
 struct GrunnSkra {
     QList<GrunnLina> linur;
-    QList<int> linuEnd;     // for each line, the character position just after it (the gauge)
-    int olaesilegar = 0;    // lines that were neither comments, empty, nor readable
-    int heildarlengd = 0;   // characters in the file
+    QList<int> linuEnd; // for each line, the character position just after it (the gauge)
+    int olaesilegar = 0; // lines that were neither comments, empty, nor readable
+    int heildarlengd = 0; // characters in the file
 };
 GrunnSkra lesaGrunn(const QString &text);
 
@@ -162,8 +161,8 @@ GrunnSkra lesaGrunn(const QString &text);
 // heading + " - Aðgerðaskrá " + the date, left-aligned in 43, "síða " + page right-aligned in
 // 36), the column heads, an empty line and a rule of 80 "-"; then one line per row. A page holds
 // pageLength − 5 rows (at least 1).
-QList<QStringList> adgerdaskraSidur(const QList<Adgerd> &rows, const QString &stofa,
-                                    const QString &dagsetning, int pageLength);
+QList<QStringList> adgerdaskraSidur(
+    const QList<Adgerd> &rows, const QString &stofa, const QString &dagsetning, int pageLength);
 QString adgerdaskraLina(const Adgerd &row);
 
 } // namespace glimra

@@ -40,14 +40,14 @@ QString rtrim(const QString &s)
 bool findExact(Table &t, const QString &field, const QString &key)
 {
     const QString want = rtrim(key);
-    if (want.isEmpty() || !t.findKey({want}))
+    if (want.isEmpty() || !t.findKey({ want }))
         return false;
     do {
         const QString here = rtrim(t.text(field));
         if (here == want)
             return true;
         if (here.compare(want, Qt::CaseInsensitive) != 0)
-            return false;   // past the rows the index holds equal
+            return false; // past the rows the index holds equal
     } while (t.next() && !t.eof());
     return false;
 }
@@ -173,7 +173,7 @@ QList<QPair<int, QString>> Adgerdaskra::effectListi(QString *villa)
         if (!t.open(villa))
             return false;
         for (bool more = t.first(); more && !t.eof(); more = t.next())
-            list.append({t.integer(QStringLiteral("effect")), rtrim(t.text(QStringLiteral("text")))});
+            list.append({ t.integer(QStringLiteral("effect")), rtrim(t.text(QStringLiteral("text"))) });
         t.close();
         return true;
     });
@@ -188,16 +188,16 @@ std::optional<SiTaxtaRod> Adgerdaskra::siTaxti(const QString &tafla, const QStri
     std::optional<SiTaxtaRod> row;
     innanLaesingar(m_t, [&] {
         if (!m_t.session->store(m_t.alias)->hasTable(tafla))
-            return true;   // no insurer table in this data folder: the number is not in it
+            return true; // no insurer table in this data folder: the number is not in it
         Table t(m_t.session, m_t.alias, tafla);
         t.setReadOnly(true);
         t.setIndexName(QStringLiteral("lykillx"));
         if (!t.open())
             return false;
         if (findExact(t, QStringLiteral("Lykill"), lykill))
-            row = SiTaxtaRod{rtrim(t.text(QStringLiteral("Lykill"))), rtrim(t.text(QStringLiteral("Heiti"))),
-                             t.text(QString::fromUtf8("Verð")).trimmed(), t.text(QStringLiteral("SF")).trimmed(),
-                             rtrim(t.text(QStringLiteral("Athugasemdir")))};
+            row = SiTaxtaRod { rtrim(t.text(QStringLiteral("Lykill"))), rtrim(t.text(QStringLiteral("Heiti"))),
+                t.text(QString::fromUtf8("Verð")).trimmed(), t.text(QStringLiteral("SF")).trimmed(),
+                rtrim(t.text(QStringLiteral("Athugasemdir"))) };
         t.close();
         return true;
     });
@@ -262,43 +262,49 @@ bool Adgerdaskra::geyma(const Adgerd &a, QString *villa)
         return true;
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
-        bool ok = findExact(t, QStringLiteral("num"), a.num) ? t.edit(villa) : t.append(villa);
-        Adgerd row = a;
-        if (ok && t.state() == Table::State::Edit)
-            row.realnum = t.text(QStringLiteral("realnum"));   // kept as it is
-        writeAdgerd(t, row, villa, &ok);
-        ok = ok && t.post(villa);
-        if (!ok)
-            t.cancel();
-        t.close();
-        return ok;
-    }, true);
+    return innanLaesingar(
+        m_t,
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            t.setIndexName(QStringLiteral("feenumx"));
+            if (!t.open(villa))
+                return false;
+            bool ok = findExact(t, QStringLiteral("num"), a.num) ? t.edit(villa) : t.append(villa);
+            Adgerd row = a;
+            if (ok && t.state() == Table::State::Edit)
+                row.realnum = t.text(QStringLiteral("realnum")); // kept as it is
+            writeAdgerd(t, row, villa, &ok);
+            ok = ok && t.post(villa);
+            if (!ok)
+                t.cancel();
+            t.close();
+            return ok;
+        },
+        true);
 }
 
 bool Adgerdaskra::eyda(const QString &num, QString *villa)
 {
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
-        if (!findExact(t, QStringLiteral("num"), num)) {
-            if (villa)
-                *villa = QString::fromUtf8("Aðgerð er ekki til á skrá!");
+    return innanLaesingar(
+        m_t,
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            t.setIndexName(QStringLiteral("feenumx"));
+            if (!t.open(villa))
+                return false;
+            if (!findExact(t, QStringLiteral("num"), num)) {
+                if (villa)
+                    *villa = QString::fromUtf8("Aðgerð er ekki til á skrá!");
+                t.close();
+                return false;
+            }
+            const bool ok = t.deleteRecord(villa);
             t.close();
-            return false;
-        }
-        const bool ok = t.deleteRecord(villa);
-        t.close();
-        return ok;
-    }, true);
+            return ok;
+        },
+        true);
 }
 
 // ---- Rate changes ---------------------------------------------------------------------------------
@@ -306,8 +312,8 @@ bool Adgerdaskra::eyda(const QString &num, QString *villa)
 namespace {
 
 // Writes the changed price columns of rows (same order as read) back to fee.db, inside a unit.
-bool writePrices(Table &t, const QList<Adgerd> &before, const QList<Adgerd> &after,
-                 const QList<int> &columns, const Framvinda &framvinda, bool *stopped, QString *villa)
+bool writePrices(Table &t, const QList<Adgerd> &before, const QList<Adgerd> &after, const QList<int> &columns,
+    const Framvinda &framvinda, bool *stopped, QString *villa)
 {
     int i = 0;
     const int n = int(before.size());
@@ -343,7 +349,7 @@ bool writePrices(Table &t, const QList<Adgerd> &before, const QList<Adgerd> &aft
 } // namespace
 
 bool Adgerdaskra::breytaVerdi(int c, const QString &prosenta, const QString &eining, bool haekka,
-                              const Framvinda &framvinda, int *fjoldi, QString *villa)
+    const Framvinda &framvinda, int *fjoldi, QString *villa)
 {
     if (fjoldi)
         *fjoldi = 0;
@@ -356,20 +362,23 @@ bool Adgerdaskra::breytaVerdi(int c, const QString &prosenta, const QString &ein
         return notOpen(villa);
     bool stopped = false;
     int n = 0;
-    const bool ok = innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        QList<Adgerd> rows;
-        if (!opnaOgLesaAllar(t, &rows, villa))
-            return false;
-        QList<Adgerd> changed = rows;
-        if (!breytaDalki(changed, c, *tb, &n, villa)) {
+    const bool ok = innanLaesingar(
+        m_t,
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            QList<Adgerd> rows;
+            if (!opnaOgLesaAllar(t, &rows, villa))
+                return false;
+            QList<Adgerd> changed = rows;
+            if (!breytaDalki(changed, c, *tb, &n, villa)) {
+                t.close();
+                return false;
+            }
+            const bool written = writePrices(t, rows, changed, { c }, framvinda, &stopped, villa);
             t.close();
-            return false;
-        }
-        const bool written = writePrices(t, rows, changed, {c}, framvinda, &stopped, villa);
-        t.close();
-        return written;
-    }, true);
+            return written;
+        },
+        true);
     if (fjoldi)
         *fjoldi = ok ? n : 0;
     if (stopped && villa)
@@ -386,25 +395,28 @@ bool Adgerdaskra::afrita(int dest, int src, int *fjoldi, QString *villa)
     if (!m_t.gild())
         return notOpen(villa);
     int n = 0;
-    const bool ok = innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        QList<Adgerd> rows;
-        if (!opnaOgLesaAllar(t, &rows, villa))
-            return false;
-        QList<Adgerd> changed = rows;
-        n = afritaDalk(changed, dest, src);
-        bool stopped = false;
-        const bool written = writePrices(t, rows, changed, {dest}, {}, &stopped, villa);
-        t.close();
-        return written;
-    }, true);
+    const bool ok = innanLaesingar(
+        m_t,
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            QList<Adgerd> rows;
+            if (!opnaOgLesaAllar(t, &rows, villa))
+                return false;
+            QList<Adgerd> changed = rows;
+            n = afritaDalk(changed, dest, src);
+            bool stopped = false;
+            const bool written = writePrices(t, rows, changed, { dest }, {}, &stopped, villa);
+            t.close();
+            return written;
+        },
+        true);
     if (fjoldi)
         *fjoldi = ok ? n : 0;
     return ok;
 }
 
 bool Adgerdaskra::geraTaxta(const QString &grunnSkra, const QString &prosenta, const QString &eining,
-                            const Framvinda &framvinda, int *fjoldi, int *olaesilegar, QString *villa)
+    const Framvinda &framvinda, int *fjoldi, int *olaesilegar, QString *villa)
 {
     if (fjoldi)
         *fjoldi = 0;
@@ -422,7 +434,7 @@ bool Adgerdaskra::geraTaxta(const QString &grunnSkra, const QString &prosenta, c
     const QByteArray raw = f.readAll();
     QString text = QString::fromUtf8(raw);
     if (text.contains(QChar::ReplacementCharacter))
-        text = fromAnsi(raw);   // the insurer's lists come in the Windows code page
+        text = fromAnsi(raw); // the insurer's lists come in the Windows code page
     const GrunnSkra grunn = lesaGrunn(text);
     if (olaesilegar)
         *olaesilegar = grunn.olaesilegar;
@@ -431,41 +443,46 @@ bool Adgerdaskra::geraTaxta(const QString &grunnSkra, const QString &prosenta, c
 
     bool stopped = false;
     int n = 0;
-    const bool ok = innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        QList<Adgerd> rows;
-        if (!opnaOgLesaAllar(t, &rows, villa))
-            return false;
-        QHash<QString, int> byNum;
-        for (int i = 0; i < rows.size(); ++i)
-            byNum.insert(rows.at(i).num, i);
-        QList<Adgerd> changed = rows;
-        for (int k = 0; k < grunn.linur.size(); ++k) {
-            if (framvinda && !framvinda(grunn.heildarlengd ? int(qint64(grunn.linuEnd.at(k)) * 100 / grunn.heildarlengd) : 100)) {
-                stopped = true;
-                t.close();
+    const bool ok = innanLaesingar(
+        m_t,
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            QList<Adgerd> rows;
+            if (!opnaOgLesaAllar(t, &rows, villa))
                 return false;
+            QHash<QString, int> byNum;
+            for (int i = 0; i < rows.size(); ++i)
+                byNum.insert(rows.at(i).num, i);
+            QList<Adgerd> changed = rows;
+            for (int k = 0; k < grunn.linur.size(); ++k) {
+                if (framvinda
+                    && !framvinda(
+                        grunn.heildarlengd ? int(qint64(grunn.linuEnd.at(k)) * 100 / grunn.heildarlengd) : 100)) {
+                    stopped = true;
+                    t.close();
+                    return false;
+                }
+                const GrunnLina &line = grunn.linur.at(k);
+                const auto it = byNum.constFind(line.num);
+                if (it == byNum.constEnd())
+                    continue;
+                const std::optional<qint32> price = namunda(line.verd4, tb->studull6, tb->eining);
+                if (!price) {
+                    if (villa)
+                        *villa = QString::fromUtf8(kOfHattVerd);
+                    t.close();
+                    return false;
+                }
+                Adgerd &a = changed[*it];
+                a.trnum = line.num.left(5);
+                a.radherra = *price;
+                ++n;
             }
-            const GrunnLina &line = grunn.linur.at(k);
-            const auto it = byNum.constFind(line.num);
-            if (it == byNum.constEnd())
-                continue;
-            const std::optional<qint32> price = namunda(line.verd4, tb->studull6, tb->eining);
-            if (!price) {
-                if (villa)
-                    *villa = QString::fromUtf8(kOfHattVerd);
-                t.close();
-                return false;
-            }
-            Adgerd &a = changed[*it];
-            a.trnum = line.num.left(5);
-            a.radherra = *price;
-            ++n;
-        }
-        const bool written = writePrices(t, rows, changed, {3}, {}, &stopped, villa);
-        t.close();
-        return written;
-    }, true);
+            const bool written = writePrices(t, rows, changed, { 3 }, {}, &stopped, villa);
+            t.close();
+            return written;
+        },
+        true);
     if (fjoldi)
         *fjoldi = ok ? n : 0;
     if (stopped && villa)
@@ -480,15 +497,12 @@ namespace {
 QStringList columnsOf(const QString &tafla)
 {
     if (tafla.compare(kAldurBarna, Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("Aldur"), QStringLiteral("Hlutfall"), QString::fromUtf8("Gildir_frá")};
-    return {QStringLiteral("Lykill"), QStringLiteral("Heiti"), QString::fromUtf8("Verð"), QStringLiteral("SF"),
-            QStringLiteral("Athugasemdir")};
+        return { QStringLiteral("Aldur"), QStringLiteral("Hlutfall"), QString::fromUtf8("Gildir_frá") };
+    return { QStringLiteral("Lykill"), QStringLiteral("Heiti"), QString::fromUtf8("Verð"), QStringLiteral("SF"),
+        QStringLiteral("Athugasemdir") };
 }
 
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
+QString numberText(double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 } // namespace
 
@@ -554,7 +568,8 @@ bool Adgerdaskra::skrifaToflu(const QString &tafla, const QList<QStringList> &ra
             const int day = dateText.isEmpty() ? 0 : Day_from_text(dateText);
             if (!ok || aldur < 0 || !pct || day < 0) {
                 if (villa)
-                    *villa = QString::fromUtf8("Lína %1 er ekki rétt útfyllt (aldur, hlutfall og dagsetning).").arg(r + 1);
+                    *villa
+                        = QString::fromUtf8("Lína %1 er ekki rétt útfyllt (aldur, hlutfall og dagsetning).").arg(r + 1);
                 return false;
             }
             v << aldur << row.value(1).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble()
@@ -572,29 +587,32 @@ bool Adgerdaskra::skrifaToflu(const QString &tafla, const QList<QStringList> &ra
     }
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(m_t, [&] {
-        Store *store = m_t.session->store(m_t.alias);
-        if (!store->hasTable(tafla)) {
-            const TableDef *def = findTable(tafla);
-            if (!def || !store->createTable(*def, CreateOptions(), villa))
-                return false;
-        }
-        Table t(m_t.session, m_t.alias, tafla);
-        if (!t.open(villa) || !t.emptyTable(villa))
-            return false;
-        for (const QVariantList &v : values) {
-            bool ok = t.append(villa);
-            for (int c = 0; ok && c < cols.size(); ++c)
-                ok = t.setValue(cols.at(c), v.at(c), villa);
-            if (!ok || !t.post(villa)) {
-                t.cancel();
-                t.close();
-                return false;
+    return innanLaesingar(
+        m_t,
+        [&] {
+            Store *store = m_t.session->store(m_t.alias);
+            if (!store->hasTable(tafla)) {
+                const TableDef *def = findTable(tafla);
+                if (!def || !store->createTable(*def, CreateOptions(), villa))
+                    return false;
             }
-        }
-        t.close();
-        return true;
-    }, true);
+            Table t(m_t.session, m_t.alias, tafla);
+            if (!t.open(villa) || !t.emptyTable(villa))
+                return false;
+            for (const QVariantList &v : values) {
+                bool ok = t.append(villa);
+                for (int c = 0; ok && c < cols.size(); ++c)
+                    ok = t.setValue(cols.at(c), v.at(c), villa);
+                if (!ok || !t.post(villa)) {
+                    t.cancel();
+                    t.close();
+                    return false;
+                }
+            }
+            t.close();
+            return true;
+        },
+        true);
 }
 
 } // namespace glimra

@@ -55,15 +55,15 @@ public:
     // ---- Rate changes (Ttaxti) ----------------------------------------------------------------
     // "Hækka"/"Lækka" of price list c (0-2). Nothing is written when a field is wrong or a price
     // would not fit; the run writes every row or, stopped or failing, none.
-    bool breytaVerdi(int c, const QString &prosenta, const QString &eining, bool haekka,
-                     const Framvinda &framvinda, int *fjoldi, QString *villa);
+    bool breytaVerdi(int c, const QString &prosenta, const QString &eining, bool haekka, const Framvinda &framvinda,
+        int *fjoldi, QString *villa);
     // Column copy: dest := src where src is not 0.
     bool afrita(int dest, int src, int *fjoldi, QString *villa);
     // "Gera Taxta": base prices from a Grunn.txt file raised by the percent and rounded; for each
     // number in the register trnum := the number and radherra := the result. *olaesilegar gets
     // the lines that could not be read.
-    bool geraTaxta(const QString &grunnSkra, const QString &prosenta, const QString &eining,
-                   const Framvinda &framvinda, int *fjoldi, int *olaesilegar, QString *villa);
+    bool geraTaxta(const QString &grunnSkra, const QString &prosenta, const QString &eining, const Framvinda &framvinda,
+        int *fjoldi, int *olaesilegar, QString *villa);
 
     // ---- Insurer tables, edited in the program -----------------------------------------------------
     // The rows of Aldradir.db / Barnataxti.db (columns Lykill, Heiti, Verð, SF, Athugasemdir) or

@@ -45,7 +45,9 @@ QList<Adgerd> lesaByrjunarAdgerdir(const QString &text, QStringList *villur)
             a.num = p[0].trimmed();
             a.description = p[1].trimmed().left(44);
             const QString kind = p[2].trimmed().toUpper();
-            const int tegund = kind == QLatin1String("S") ? TegundTannsmida : kind == QLatin1String("K") ? TegundKostnadur : TegundTannlaekna;
+            const int tegund = kind == QLatin1String("S") ? TegundTannsmida
+                : kind == QLatin1String("K")              ? TegundKostnadur
+                                                          : TegundTannlaekna;
             ok = kind == QLatin1String("T") || kind == QLatin1String("S") || kind == QLatin1String("K");
             QList<bool> serfr(kSerfraedigreinar, false);
             for (const QChar c : p[4].trimmed().toUpper()) {
@@ -79,7 +81,7 @@ QList<QPair<int, QString>> lesaEffectNofn(const QString &text, QStringList *vill
         bool ok = cut > 0;
         const int code = ok ? line.left(cut).trimmed().toInt(&ok) : 0;
         if (ok)
-            rows.append({code, line.mid(cut + 1).trimmed().left(25)});
+            rows.append({ code, line.mid(cut + 1).trimmed().left(25) });
         else if (villur)
             villur->append(line);
     }
@@ -102,45 +104,48 @@ bool fyllaByrjunargogn(const GagnaTenging &t, const QString &resourcesFolder, in
         return false;
     }
     int added = 0;
-    const bool ok = innanLaesingar(t, [&] {
-        Table fee(t.session, t.alias, QStringLiteral("fee.db"));
-        if (!fee.open(villa))
-            return false;
-        if (fee.isEmpty()) {
-            for (const Adgerd &a : procedures) {
-                bool w = fee.append(villa) && fee.setValue(QStringLiteral("num"), a.num, villa)
-                    && fee.setValue(QStringLiteral("description"), a.description, villa)
-                    && fee.setValue(QStringLiteral("flags"), a.flags, villa)
-                    && fee.setValue(QStringLiteral("effect"), a.effect, villa)
-                    && fee.setValue(QStringLiteral("fee0"), a.fee0, villa)
-                    && fee.setValue(QStringLiteral("fee1"), a.fee1, villa)
-                    && fee.setValue(QStringLiteral("fee2"), a.fee2, villa)
-                    && fee.setValue(QStringLiteral("radherra"), a.radherra, villa)
-                    && fee.setValue(QStringLiteral("trnum"), a.trnum, villa)
-                    && fee.setValue(QStringLiteral("realnum"), QString(), villa) && fee.post(villa);
-                if (!w) {
-                    fee.cancel();
-                    return false;
-                }
-                ++added;
-            }
-        }
-        fee.close();
-        Table eff(t.session, t.alias, QStringLiteral("effect.db"));
-        if (!eff.open(villa))
-            return false;
-        if (eff.isEmpty()) {
-            for (const auto &e : effects) {
-                if (!(eff.append(villa) && eff.setValue(QStringLiteral("effect"), e.first, villa)
-                      && eff.setValue(QStringLiteral("text"), e.second, villa) && eff.post(villa))) {
-                    eff.cancel();
-                    return false;
+    const bool ok = innanLaesingar(
+        t,
+        [&] {
+            Table fee(t.session, t.alias, QStringLiteral("fee.db"));
+            if (!fee.open(villa))
+                return false;
+            if (fee.isEmpty()) {
+                for (const Adgerd &a : procedures) {
+                    bool w = fee.append(villa) && fee.setValue(QStringLiteral("num"), a.num, villa)
+                        && fee.setValue(QStringLiteral("description"), a.description, villa)
+                        && fee.setValue(QStringLiteral("flags"), a.flags, villa)
+                        && fee.setValue(QStringLiteral("effect"), a.effect, villa)
+                        && fee.setValue(QStringLiteral("fee0"), a.fee0, villa)
+                        && fee.setValue(QStringLiteral("fee1"), a.fee1, villa)
+                        && fee.setValue(QStringLiteral("fee2"), a.fee2, villa)
+                        && fee.setValue(QStringLiteral("radherra"), a.radherra, villa)
+                        && fee.setValue(QStringLiteral("trnum"), a.trnum, villa)
+                        && fee.setValue(QStringLiteral("realnum"), QString(), villa) && fee.post(villa);
+                    if (!w) {
+                        fee.cancel();
+                        return false;
+                    }
+                    ++added;
                 }
             }
-        }
-        eff.close();
-        return true;
-    }, true);
+            fee.close();
+            Table eff(t.session, t.alias, QStringLiteral("effect.db"));
+            if (!eff.open(villa))
+                return false;
+            if (eff.isEmpty()) {
+                for (const auto &e : effects) {
+                    if (!(eff.append(villa) && eff.setValue(QStringLiteral("effect"), e.first, villa)
+                            && eff.setValue(QStringLiteral("text"), e.second, villa) && eff.post(villa))) {
+                        eff.cancel();
+                        return false;
+                    }
+                }
+            }
+            eff.close();
+            return true;
+        },
+        true);
     if (settInn)
         *settInn = ok ? added : 0;
     return ok;

@@ -21,7 +21,7 @@ QList<QPair<int, QString>> lesaEffectNofn(const QString &text, QStringList *vill
 // Fills fee.db from resourcesFolder/Adgerdaskra.txt when it has no rows, and effect.db from
 // resourcesFolder/Effect.txt when it has none (one unit of work). A register that already has
 // rows is never touched. *settInn gets the procedures added.
-bool fyllaByrjunargogn(const GagnaTenging &t, const QString &resourcesFolder, int *settInn = nullptr,
-                       QString *villa = nullptr);
+bool fyllaByrjunargogn(
+    const GagnaTenging &t, const QString &resourcesFolder, int *settInn = nullptr, QString *villa = nullptr);
 
 } // namespace glimra

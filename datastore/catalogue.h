@@ -16,15 +16,15 @@
 namespace glimra {
 
 enum class FieldType {
-    Text,     // Text(n): at most n characters, trailing spaces not significant
-    Integer,  // signed 32-bit
-    Short,    // signed 16-bit
-    Float,    // 8-byte floating point
-    Logical,  // true / false
-    Bytes,    // exactly n raw bytes
-    Memo,     // text of any length (n: bytes kept in the record by the old engine)
-    Blob,     // binary data of any length
-    AutoInc,  // 32-bit integer the engine assigns, rising, on insert
+    Text, // Text(n): at most n characters, trailing spaces not significant
+    Integer, // signed 32-bit
+    Short, // signed 16-bit
+    Float, // 8-byte floating point
+    Logical, // true / false
+    Bytes, // exactly n raw bytes
+    Memo, // text of any length (n: bytes kept in the record by the old engine)
+    Blob, // binary data of any length
+    AutoInc, // 32-bit integer the engine assigns, rising, on insert
 };
 
 // "Text", "Integer", ... (for messages and metadata listings).
@@ -36,7 +36,7 @@ enum class Folder { Data, Local };
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
-    int width = 0;  // characters for Text, bytes for Bytes, in-record bytes for Memo; 0 otherwise
+    int width = 0; // characters for Text, bytes for Bytes, in-record bytes for Memo; 0 otherwise
 };
 
 // Index options, as the metadata reports them (letters P, U, D, E, C in this order).
@@ -51,29 +51,29 @@ enum IndexOption : int {
 QString indexOptionLetters(int options);
 
 struct IndexDef {
-    QString name;          // empty for the primary key
-    QStringList fields;    // in key order
+    QString name; // empty for the primary key
+    QStringList fields; // in key order
     int options = 0;
 };
 
 // A computed field: not stored, filled from the stored values of the record each time it is read.
 struct ComputedDef {
     QString name;
-    FieldType type = FieldType::Text;   // Text or Integer
+    FieldType type = FieldType::Text; // Text or Integer
     int width = 0;
     // Gets a stored field's value by name (case-insensitive) and gives the computed value.
     std::function<QVariant(const std::function<QVariant(const QString &)> &field)> compute;
 };
 
 struct TableDef {
-    QString fileName;        // "Patient.DB"
-    QString componentName;   // the data module's component ("PatientTable")
+    QString fileName; // "Patient.DB"
+    QString componentName; // the data module's component ("PatientTable")
     Folder folder = Folder::Data;
-    QList<FieldDef> fields;  // stored order
-    QStringList primaryKey;  // empty for a table without one (records then keep insertion order)
+    QList<FieldDef> fields; // stored order
+    QStringList primaryKey; // empty for a table without one (records then keep insertion order)
     QList<IndexDef> indexes; // secondary indexes
     QList<ComputedDef> computed;
-    bool icelandic = true;   // language setting "iceland": Icelandic order on every text field
+    bool icelandic = true; // language setting "iceland": Icelandic order on every text field
 
     // The name in SQL: the file name without its extension.
     QString sqlName() const;

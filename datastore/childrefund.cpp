@@ -8,7 +8,7 @@ bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag
     const AldurBarnaRod *applies = nullptr;
     double appliesFrom = 0;
     for (const AldurBarnaRod &r : rows) {
-        const double from = r.gildirFra.value_or(0.0);   // no date: in force from the start
+        const double from = r.gildirFra.value_or(0.0); // no date: in force from the start
         if (r.aldur != aldur || from > idag)
             continue;
         if (!applies || from >= appliesFrom) {

@@ -10,9 +10,9 @@ class Table;
 
 // A row of AldurBarna.db.
 struct AldurBarnaRod {
-    int aldur = -1;                   // age in whole years
-    std::optional<double> hlutfall;   // refund percent; none when unreadable
-    std::optional<double> gildirFra;  // day number (with the time as a fraction); none when empty
+    int aldur = -1; // age in whole years
+    std::optional<double> hlutfall; // refund percent; none when unreadable
+    std::optional<double> gildirFra; // day number (with the time as a fraction); none when empty
 };
 
 // Endurgreidsla_barna: true when the row that applies to the age on idag (a day number) refunds

@@ -34,7 +34,7 @@ bool fillPostcodes(Store &store, QString *error)
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         Log_event(QStringLiteral("DataForm"), tr8("Póstnúmeraskrá fannst ekki: %1").arg(path));
-        return true;   // the local store works without it; the look-ups then find nothing
+        return true; // the local store works without it; the look-ups then find nothing
     }
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
@@ -42,7 +42,7 @@ bool fillPostcodes(Store &store, QString *error)
     const SqlDialect &d = store.dialect();
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                             .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("Num")),
-                                 d.quoteName(QStringLiteral("Sveit")));
+                                d.quoteName(QStringLiteral("Sveit")));
     bool header = true;
     while (!in.atEnd()) {
         const QString line = in.readLine();
@@ -54,7 +54,7 @@ bool fillPostcodes(Store &store, QString *error)
         const int semi = line.indexOf(QLatin1Char(';'));
         if (semi <= 0)
             continue;
-        if (!store.exec(sql, {line.left(semi).trimmed().left(4), line.mid(semi + 1).trimmed().left(30)}, error))
+        if (!store.exec(sql, { line.left(semi).trimmed().left(4), line.mid(semi + 1).trimmed().left(30) }, error))
             return false;
     }
     return true;
@@ -71,7 +71,8 @@ bool buildStoreFile(const QString &folder, Folder which, QString *error)
     }
     if (QFileInfo::exists(final.path)) {
         if (error)
-            *error = tr8("Gagnaskráin %1 er þegar til; henni er ekki breytt.").arg(QDir::toNativeSeparators(final.path));
+            *error
+                = tr8("Gagnaskráin %1 er þegar til; henni er ekki breytt.").arg(QDir::toNativeSeparators(final.path));
         return false;
     }
     StoreLocation temp = final;
@@ -85,10 +86,11 @@ bool buildStoreFile(const QString &folder, Folder which, QString *error)
             ok = s->begin(true, error) == Store::BeginResult::Ok && s->createMissingTables(error);
             if (ok && which == Folder::Data) {
                 const TableDef *p = findTable(QStringLiteral("puniq.db"));
-                ok = s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
-                                 .arg(s->dialect().quoteName(p->sqlName()), s->dialect().quoteName(QStringLiteral("punique")),
-                                      s->dialect().quoteName(QStringLiteral("notunr"))),
-                             {}, error);
+                ok = s->exec(
+                    QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
+                        .arg(s->dialect().quoteName(p->sqlName()), s->dialect().quoteName(QStringLiteral("punique")),
+                            s->dialect().quoteName(QStringLiteral("notunr"))),
+                    {}, error);
             }
             if (ok && which == Folder::Local)
                 ok = fillPostcodes(*s, error);
@@ -114,22 +116,35 @@ bool buildStoreFile(const QString &folder, Folder which, QString *error)
 int specialtyBits(int n)
 {
     auto in = [n](std::initializer_list<int> list) { return std::find(list.begin(), list.end(), n) != list.end(); };
-    if (n >= 0 && n <= 99) return 255;
+    if (n >= 0 && n <= 99)
+        return 255;
     if (n >= 100 && n <= 199) {
-        if (in({101, 104, 105, 125, 126})) return 37;
-        if ((n >= 108 && n <= 111) || (n >= 115 && n <= 119)) return 33;
-        if (in({120, 121})) return 39;
+        if (in({ 101, 104, 105, 125, 126 }))
+            return 37;
+        if ((n >= 108 && n <= 111) || (n >= 115 && n <= 119))
+            return 33;
+        if (in({ 120, 121 }))
+            return 39;
         return 0;
     }
-    if (n >= 200 && n <= 299) return in({260, 261}) ? 35 : 33;
-    if (n >= 300 && n <= 399) return in({301, 305, 306, 330, 355}) ? 35 : 34;
-    if (n >= 400 && n <= 499) return in({435, 455}) ? 6 : 4;
-    if (n >= 500 && n <= 599) return ((n >= 526 && n <= 528) || n == 530 || n == 531) ? 42 : 40;
-    if (n >= 600 && n <= 699) return ((n >= 601 && n <= 608) || n == 610 || (n >= 615 && n <= 652)) ? 49 : 16;
-    if (n >= 700 && n <= 799) return n == 723 ? 24 : 16;
-    if (n == 921 || n == 922) return 28;
-    if (n == 924) return 8;
-    if (n == 926) return 255;
+    if (n >= 200 && n <= 299)
+        return in({ 260, 261 }) ? 35 : 33;
+    if (n >= 300 && n <= 399)
+        return in({ 301, 305, 306, 330, 355 }) ? 35 : 34;
+    if (n >= 400 && n <= 499)
+        return in({ 435, 455 }) ? 6 : 4;
+    if (n >= 500 && n <= 599)
+        return ((n >= 526 && n <= 528) || n == 530 || n == 531) ? 42 : 40;
+    if (n >= 600 && n <= 699)
+        return ((n >= 601 && n <= 608) || n == 610 || (n >= 615 && n <= 652)) ? 49 : 16;
+    if (n >= 700 && n <= 799)
+        return n == 723 ? 24 : 16;
+    if (n == 921 || n == 922)
+        return 28;
+    if (n == 924)
+        return 8;
+    if (n == 926)
+        return 255;
     return 0;
 }
 
@@ -139,9 +154,8 @@ int specialtyBits(int n)
 TDataForm::TDataForm(QObject *parent) : QObject(parent)
 {
     for (const TableDef &def : catalogue()) {
-        auto t = std::make_unique<Table>(&m_session,
-                                         def.folder == Folder::Data ? m_config.dataAlias : QStringLiteral("LOCALDB"),
-                                         def.fileName);
+        auto t = std::make_unique<Table>(
+            &m_session, def.folder == Folder::Data ? m_config.dataAlias : QStringLiteral("LOCALDB"), def.fileName);
         wireEvents(*t);
         m_tables.push_back(std::move(t));
     }
@@ -221,7 +235,7 @@ bool TDataForm::aliasVORP(const QString &dir, const QString &ldir, QString *erro
     }
     m_session.reset();
     const QString alias = m_config.dataAlias.isEmpty() ? QStringLiteral("VORP") : m_config.dataAlias;
-    const StoreLocation data = storeLocationFor(dir, Folder::Data);   // a folder, or a postgresql:// server
+    const StoreLocation data = storeLocationFor(dir, Folder::Data); // a folder, or a postgresql:// server
     if (data.backend == Backend::SQLite && !QFileInfo::exists(data.path)) {
         // No store where the data should be: the file server is not reached, or the folder is wrong.
         if (error)
@@ -346,19 +360,24 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     {
         const TableDef *def = findTable(QStringLiteral("FylgiSkj.DB"));
         TableMeta m;
-        if (s->hasTable(def->fileName) && s->metadata(def->fileName, &m, error) && m.language != QLatin1String("iceland")) {
+        if (s->hasTable(def->fileName) && s->metadata(def->fileName, &m, error)
+            && m.language != QLatin1String("iceland")) {
             if (!d.changeLanguage(db, *def, true, error))
                 return false;
             s->schemaChanged();
             *report += tr8("Stafasett fylgiskjalaskráar var ") + m.language + QStringLiteral("\r\n");
         }
     }
-    struct Step { const char *table; const char *field; const char *line; };
+    struct Step {
+        const char *table;
+        const char *field;
+        const char *line;
+    };
     const Step early[] = {
-        {"Lyf.db", "notkun", "Nýtt svið lyf.db: notkun\r\n"},
-        {"fee.db", "radherra", "Nýtt svið fee.db: Ráðherrataxti\r\n"},
-        {"fee.db", "trnum", "Nýtt svið fee.db: TRnum\r\n"},
-        {"Patient.DB", "trpros", "Nýtt svið patient.db: TRpros\r\n"},
+        { "Lyf.db", "notkun", "Nýtt svið lyf.db: notkun\r\n" },
+        { "fee.db", "radherra", "Nýtt svið fee.db: Ráðherrataxti\r\n" },
+        { "fee.db", "trnum", "Nýtt svið fee.db: TRnum\r\n" },
+        { "Patient.DB", "trpros", "Nýtt svið patient.db: TRpros\r\n" },
     };
     for (const Step &st : early) {
         if (lacks(st.table, st.field)) {
@@ -433,8 +452,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
         if (def->fileName == QLatin1String("puniq.db")
             && !s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
                             .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("punique")),
-                                 d.quoteName(QStringLiteral("notunr"))),
-                        {}, error))
+                                d.quoteName(QStringLiteral("notunr"))),
+                {}, error))
             return false;
         *report += tr8("Ný skrá: ") + def->fileName + QStringLiteral("\r\n");
     }
@@ -461,12 +480,12 @@ QString TDataForm::ReIndex()
         if (s->metadata(def->fileName, &m, &err)) {
             for (const IndexInfo &ix : m.indexes) {
                 const QString line = QLatin1Char(' ') + def->fileName + QLatin1Char('.') + ix.name + QLatin1Char(' ')
-                                     + indexOptionLetters(ix.options);
+                    + indexOptionLetters(ix.options);
                 if (ix.options == IxCaseInsensitive) {
                     const QString list = QLatin1Char('(') + ix.fields.join(QLatin1Char(',')) + QLatin1Char(')');
-                    IndexDef again{ix.name, ix.fields, ix.options};
+                    IndexDef again { ix.name, ix.fields, ix.options };
                     const bool ok = s->execDirect(s->dialect().dropIndex(*def, ix.name), &err)
-                                    && s->execDirect(s->dialect().createIndex(*def, again), &err);
+                        && s->execDirect(s->dialect().createIndex(*def, again), &err);
                     if (ok)
                         rebuilt += line + QStringLiteral(" (") + list + QStringLiteral(")\r\n");
                     else
@@ -496,7 +515,8 @@ bool TDataForm::laesa()
     }
     Store *s = dataStore();
     if (!s) {
-        Show_error(tr8("Gat ekki opnað skrárnar!\r\n\r\nVilla: \r\n") + tr8("Gögnin eru ekki opin.") + QStringLiteral("\r\n"));
+        Show_error(
+            tr8("Gat ekki opnað skrárnar!\r\n\r\nVilla: \r\n") + tr8("Gögnin eru ekki opin.") + QStringLiteral("\r\n"));
         return false;
     }
     const int wait = m_config.fileSharing ? m_config.lockWaitMs : m_config.busyWaitMs;
@@ -510,7 +530,8 @@ bool TDataForm::laesa()
             return true;
         }
         if (r == Store::BeginResult::HeldByOther) {
-            if (prompts().warn(WarnKind::Plain, tr8("Skrárnar eru læstar! Á að reyna aftur?"), QString(), nullptr) == WarnOk) {
+            if (prompts().warn(WarnKind::Plain, tr8("Skrárnar eru læstar! Á að reyna aftur?"), QString(), nullptr)
+                == WarnOk) {
                 appClock().sleep(1000);
                 continue;
             }
@@ -535,7 +556,7 @@ bool TDataForm::aflaesa()
     QString err;
     if (s && !s->commit(&err)) {
         Show_error(tr8("Gat ekki vistað í skrárnar; ekkert af verkinu var vistað.\r\n\r\nVilla: \r\n") + err
-                   + QStringLiteral("\r\n"));
+            + QStringLiteral("\r\n"));
         return false;
     }
     return true;
@@ -568,7 +589,7 @@ void TDataForm::Hreinsalaes()
         m_lockDepth = 0;
     }
     if (Store *s = dataStore())
-        s->releaseLocks();   // records this workstation held under edit (server store)
+        s->releaseLocks(); // records this workstation held under edit (server store)
     Show_info(text);
 }
 
@@ -586,7 +607,7 @@ int TDataForm::Next_patient_number()
     QString err;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3(%2, ?) + 1, %4 = %4 + 1 RETURNING %2 - 1")
                             .arg(d.quoteName(def->sqlName()), p, d.scalarMax(), v);
-    if (!s->exec(sql, {m_config.uniqueFloor}, &err, &rows) || rows.size() != 1) {
+    if (!s->exec(sql, { m_config.uniqueFloor }, &err, &rows) || rows.size() != 1) {
         Show_error(tr8("Gat ekki fengið nýtt sjúklinganúmer.\r\n\r\nVilla: \r\n") + err + QStringLiteral("\r\n"));
         return -1;
     }
@@ -605,10 +626,11 @@ int TDataForm::Next_invoice_number(bool take)
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QList<QVariantList> rows;
         QString err;
-        const bool ok = take ? s->exec(QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1")
-                                           .arg(t, n, v),
-                                       {}, &err, &rows)
-                             : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
+        const bool ok = take
+            ? s->exec(
+                QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1").arg(t, n, v), {},
+                &err, &rows)
+            : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
         if (!ok)
             Show_error(tr8("Gat ekki lesið nótunúmer.\r\n\r\nVilla: \r\n") + err + QStringLiteral("\r\n"));
         else if (!rows.isEmpty() && rows.first().value(0).toInt() > 0)
@@ -627,9 +649,9 @@ void TDataForm::Set_invoice_number(int n, bool force)
         const QString c = d.quoteName(QStringLiteral("notunr"));
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QString err;
-        const bool ok = force ? s->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1").arg(t, c, v), {n}, &err)
-                              : s->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %2 < ?").arg(t, c, v),
-                                        {n, n}, &err);
+        const bool ok = force
+            ? s->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1").arg(t, c, v), { n }, &err)
+            : s->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %2 < ?").arg(t, c, v), { n, n }, &err);
         if (!ok)
             Show_error(tr8("Gat ekki vistað nótunúmer.\r\n\r\nVilla: \r\n") + err + QStringLiteral("\r\n"));
     }
@@ -648,7 +670,7 @@ void TDataForm::eydauniq(Table &tab, int uniq)
         return;
     }
     if (tab.open(&err)) {
-        tab.setRange({uniq}, {uniq});
+        tab.setRange({ uniq }, { uniq });
         while (!tab.eof() && tab.hasRecord()) {
             if (!tab.deleteRecord(&err)) {
                 Show_error(err);
@@ -672,7 +694,7 @@ QString TDataForm::lookupsveit(const QString &pno)
     t->setIndexName(QString());
     QString result;
     if (t->open()) {
-        if (t->findKey({pno})) {
+        if (t->findKey({ pno })) {
             result = t->text(QStringLiteral("Sveit"));
             const int space = result.indexOf(QLatin1Char(' '));
             if (space >= 0)
@@ -690,7 +712,7 @@ QString TDataForm::lookuppnum(QString &sveit)
     t->setIndexName(QStringLiteral("sveitx"));
     QString num;
     if (t->open()) {
-        if (t->findNearest({sveit}) && t->hasRecord()) {
+        if (t->findNearest({ sveit }) && t->hasRecord()) {
             sveit = t->text(QStringLiteral("Sveit"));
             num = t->text(QStringLiteral("Num"));
         }
@@ -753,12 +775,13 @@ bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
         for (t->first(); !t->eof(); t->next()) {
             ++row;
             progress.step(t->text(QStringLiteral("num")) + QLatin1Char(' ') + t->text(QStringLiteral("description")),
-                          row * 100 / (rows + 1));
+                row * 100 / (rows + 1));
             if (progress.stopRequested()) {
                 stopped = true;
                 break;
             }
-            const int flags = upgradedProcedureFlags(t->integer(QStringLiteral("flags")), t->text(QStringLiteral("num")));
+            const int flags
+                = upgradedProcedureFlags(t->integer(QStringLiteral("flags")), t->text(QStringLiteral("num")));
             if (flags != t->integer(QStringLiteral("flags"))) {
                 if (!t->edit(&err) || !t->setValue(QStringLiteral("flags"), flags, &err) || !t->post(&err)) {
                     t->cancel();

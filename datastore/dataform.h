@@ -17,12 +17,12 @@
 namespace glimra {
 
 struct DataConfig {
-    QString dataDir;                  // Path/DB: the data folder (or, later, a postgresql:// address)
-    QString dataAlias = QStringLiteral("VORP");   // Path/DBAlias
-    QString localDir;                 // the local folder (LOCALDB)
-    bool fileSharing = false;         // Options/FileSharing
-    int uniqueFloor = 0;              // Special/Unique: lowest patient number to give
-    bool reIndex = false;             // Special/ReIndex
+    QString dataDir; // Path/DB: the data folder (or, later, a postgresql:// address)
+    QString dataAlias = QStringLiteral("VORP"); // Path/DBAlias
+    QString localDir; // the local folder (LOCALDB)
+    bool fileSharing = false; // Options/FileSharing
+    int uniqueFloor = 0; // Special/Unique: lowest patient number to give
+    bool reIndex = false; // Special/ReIndex
     // NótuPrentari/Númer of an older version's settings, when present: raises the invoice
     // counter once; onOldInvoiceNumberTaken then tells start-up to drop the key.
     std::optional<QString> oldInvoiceNumber;
@@ -39,7 +39,7 @@ class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void begin(const QString &caption, const QString &title, const QString &subject) = 0;
-    virtual void step(const QString &line, int percent) = 0;   // also lets window messages run
+    virtual void step(const QString &line, int percent) = 0; // also lets window messages run
     virtual bool stopRequested() const = 0;
     virtual void end() = 0;
 };

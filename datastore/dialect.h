@@ -27,22 +27,22 @@ struct ColumnInfo {
     QString name;
     FieldType type = FieldType::Text;
     int width = 0;
-    bool icelandic = false;   // text compared in Icelandic order
+    bool icelandic = false; // text compared in Icelandic order
 };
 
 // An index as the store holds it (metadata).
 struct IndexInfo {
-    QString name;            // empty for the primary key
+    QString name; // empty for the primary key
     QStringList fields;
-    int options = 0;         // IndexOption bits
+    int options = 0; // IndexOption bits
 };
 
 // The layout choices for creating a table (the upgrade tests make older layouts with these).
 struct CreateOptions {
-    QStringList omitFields;      // catalogue fields left out
-    QStringList omitIndexes;     // secondary indexes left out
-    QList<FieldDef> replaceFields;   // fields given another type or width (same name)
-    bool icelandic = true;       // language setting of the table
+    QStringList omitFields; // catalogue fields left out
+    QStringList omitIndexes; // secondary indexes left out
+    QList<FieldDef> replaceFields; // fields given another type or width (same name)
+    bool icelandic = true; // language setting of the table
 };
 
 class SqlDialect {
@@ -61,8 +61,8 @@ public:
 
     // Column types and collations.
     virtual QString columnType(const FieldDef &field) const = 0;
-    virtual QString collateClause(bool caseInsensitive) const = 0;  // " COLLATE ..."
-    virtual QString scalarMax() const = 0;                           // "MAX" / "GREATEST"
+    virtual QString collateClause(bool caseInsensitive) const = 0; // " COLLATE ..."
+    virtual QString scalarMax() const = 0; // "MAX" / "GREATEST"
 
     // Schema statements (upgrade, new store, language change).
     virtual QStringList createTable(const TableDef &table, const CreateOptions &options) const = 0;
@@ -79,9 +79,17 @@ public:
     // (PostgreSQL; its driver's commit also reports a unit the server rolled back).
     virtual bool driverTransactions() const { return false; }
     // Statements run right after BEGIN (PostgreSQL: the advisory lock of an exclusive unit).
-    virtual QStringList afterBegin(bool exclusive) const { (void)exclusive; return {}; }
+    virtual QStringList afterBegin(bool exclusive) const
+    {
+        (void)exclusive;
+        return {};
+    }
     // " RETURNING <row id>" where the driver cannot tell the row id of an insert; empty: lastInsertId.
-    virtual QString insertReturning(const QString &quotedRowId) const { (void)quotedRowId; return {}; }
+    virtual QString insertReturning(const QString &quotedRowId) const
+    {
+        (void)quotedRowId;
+        return {};
+    }
     // A record under edit held against other connections until posted or cancelled: statements
     // with two bound integers (table key, row id); lockRecord gives one Boolean row (false: another
     // holds it). Empty where the engine has none (the row version still refuses a lost update).
@@ -100,13 +108,10 @@ public:
 
     // Metadata read from the store itself.
     virtual bool hasTable(QSqlDatabase &db, const TableDef &table) const = 0;
-    virtual bool readColumns(QSqlDatabase &db, const TableDef &table, QList<ColumnInfo> *out,
-                             QString *error) const = 0;
-    virtual bool readIndexes(QSqlDatabase &db, const TableDef &table, QList<IndexInfo> *out,
-                             QString *error) const = 0;
+    virtual bool readColumns(QSqlDatabase &db, const TableDef &table, QList<ColumnInfo> *out, QString *error) const = 0;
+    virtual bool readIndexes(QSqlDatabase &db, const TableDef &table, QList<IndexInfo> *out, QString *error) const = 0;
     // Rebuilds the table with the given language, keeping its columns, data and indexes.
-    virtual bool changeLanguage(QSqlDatabase &db, const TableDef &table, bool icelandic,
-                                QString *error) const = 0;
+    virtual bool changeLanguage(QSqlDatabase &db, const TableDef &table, bool icelandic, QString *error) const = 0;
     // The name of a language setting as reported ("iceland", "ascii").
     static QString languageName(bool icelandic);
 };

@@ -42,7 +42,7 @@ QString SqlDialect::createIndex(const TableDef &t, const IndexDef &i) const
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg((i.options & IxUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteName(sqlIndexName(t, i.name)),
-             quoteName(t.sqlName()), cols.join(QStringLiteral(", ")));
+            quoteName(t.sqlName()), cols.join(QStringLiteral(", ")));
 }
 
 QString SqlDialect::dropIndex(const TableDef &t, const QString &indexName) const
@@ -60,15 +60,15 @@ namespace {
 // ---- ICU collations ------------------------------------------------------------------
 struct Collator {
     UCollator *col = nullptr;
-    bool tieBreak = true;   // equal in Icelandic order: fall back to the bytes (a total order)
+    bool tieBreak = true; // equal in Icelandic order: fall back to the bytes (a total order)
 };
 
 int compareIcu(void *arg, int n1, const void *s1, int n2, const void *s2)
 {
     auto *c = static_cast<Collator *>(arg);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(c->col, static_cast<const char *>(s1), n1,
-                                                static_cast<const char *>(s2), n2, &status);
+    const UCollationResult r
+        = ucol_strcollUTF8(c->col, static_cast<const char *>(s1), n1, static_cast<const char *>(s2), n2, &status);
     if (U_SUCCESS(status) && r != UCOL_EQUAL)
         return r == UCOL_LESS ? -1 : 1;
     if (!c->tieBreak && U_SUCCESS(status))
@@ -95,7 +95,8 @@ bool registerCollation(sqlite3 *db, const char *name, bool caseInsensitive, QStr
     if (U_FAILURE(status) || !c->col) {
         delete c;
         if (error)
-            *error = QStringLiteral("Íslensk röðun (ICU) fannst ekki: %1").arg(QString::fromLatin1(u_errorName(status)));
+            *error
+                = QStringLiteral("Íslensk röðun (ICU) fannst ekki: %1").arg(QString::fromLatin1(u_errorName(status)));
         return false;
     }
     if (caseInsensitive) {
@@ -135,15 +136,24 @@ public:
     QString columnType(const FieldDef &f) const override
     {
         switch (f.type) {
-        case FieldType::Text: return QStringLiteral("VARCHAR(%1)").arg(f.width);
-        case FieldType::Integer: return QStringLiteral("INTEGER");
-        case FieldType::Short: return QStringLiteral("SMALLINT");
-        case FieldType::Float: return QStringLiteral("DOUBLE");
-        case FieldType::Logical: return QStringLiteral("BOOLEAN");
-        case FieldType::Bytes: return QStringLiteral("BLOB(%1)").arg(f.width);
-        case FieldType::Memo: return QStringLiteral("CLOB(%1)").arg(f.width);
-        case FieldType::Blob: return QStringLiteral("BLOB");
-        case FieldType::AutoInc: return QStringLiteral("INTEGER");
+        case FieldType::Text:
+            return QStringLiteral("VARCHAR(%1)").arg(f.width);
+        case FieldType::Integer:
+            return QStringLiteral("INTEGER");
+        case FieldType::Short:
+            return QStringLiteral("SMALLINT");
+        case FieldType::Float:
+            return QStringLiteral("DOUBLE");
+        case FieldType::Logical:
+            return QStringLiteral("BOOLEAN");
+        case FieldType::Bytes:
+            return QStringLiteral("BLOB(%1)").arg(f.width);
+        case FieldType::Memo:
+            return QStringLiteral("CLOB(%1)").arg(f.width);
+        case FieldType::Blob:
+            return QStringLiteral("BLOB");
+        case FieldType::AutoInc:
+            return QStringLiteral("INTEGER");
         }
         return QString();
     }
@@ -206,7 +216,8 @@ public:
 
     QString addColumn(const TableDef &t, const FieldDef &f) const override
     {
-        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.sqlName()), columnDefinition(f, t.icelandic));
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+            .arg(quoteName(t.sqlName()), columnDefinition(f, t.icelandic));
     }
 
     QString beginUnit(bool exclusive) const override
@@ -223,15 +234,23 @@ public:
     QString explain(const QSqlError &e) const override
     {
         switch (primaryCode(e)) {
-        case SQLITE_FULL: return QStringLiteral("Diskurinn er fullur; ekkert af verkinu var vistað.");
-        case SQLITE_READONLY: return QStringLiteral("Ekki er hægt að skrifa í gagnaskrána; hún eða mappan hennar er skrifvarin.");
-        case SQLITE_CORRUPT: return QStringLiteral("Gagnaskráin er skemmd.");
-        case SQLITE_NOTADB: return QStringLiteral("Skráin er ekki gagnaskrá.");
-        case SQLITE_CANTOPEN: return QStringLiteral("Gat ekki opnað gagnaskrána; mappan finnst ekki eða er skrifvarin.");
-        case SQLITE_IOERR: return QStringLiteral("Villa í lestri eða skrift á diski.");
+        case SQLITE_FULL:
+            return QStringLiteral("Diskurinn er fullur; ekkert af verkinu var vistað.");
+        case SQLITE_READONLY:
+            return QStringLiteral("Ekki er hægt að skrifa í gagnaskrána; hún eða mappan hennar er skrifvarin.");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("Gagnaskráin er skemmd.");
+        case SQLITE_NOTADB:
+            return QStringLiteral("Skráin er ekki gagnaskrá.");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("Gat ekki opnað gagnaskrána; mappan finnst ekki eða er skrifvarin.");
+        case SQLITE_IOERR:
+            return QStringLiteral("Villa í lestri eða skrift á diski.");
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return QStringLiteral("Gögnin eru læst af annarri vinnustöð.");
-        default: return QString();
+        case SQLITE_LOCKED:
+            return QStringLiteral("Gögnin eru læst af annarri vinnustöð.");
+        default:
+            return QString();
         }
     }
 
@@ -250,8 +269,8 @@ public:
         // A rollback journal, not WAL: WAL needs shared memory that every process reaches,
         // which a folder on another machine does not give. FULL sync: a unit is on disk when
         // its commit returns.
-        for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-32000",
-                                   "PRAGMA foreign_keys=OFF"}) {
+        for (const char *pragma : { "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-32000",
+                 "PRAGMA foreign_keys=OFF" }) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 if (error)
                     *error = q.lastError().text();
@@ -277,7 +296,8 @@ public:
 
     static FieldType parseType(const QString &declared, int *width)
     {
-        static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
+        static const QRegularExpression re(
+            QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
         const auto m = re.match(declared);
         const QString base = m.hasMatch() ? m.captured(1).toUpper() : declared.toUpper();
         *width = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 0;
@@ -316,8 +336,10 @@ public:
             c.type = parseType(q.value(2).toString(), &c.width);
             const char *type = nullptr, *coll = nullptr;
             int notNull = 0, pk = 0, autoinc = 0;
-            if (h && sqlite3_table_column_metadata(h, nullptr, table.constData(), name.toUtf8().constData(), &type,
-                                                   &coll, &notNull, &pk, &autoinc) == SQLITE_OK) {
+            if (h
+                && sqlite3_table_column_metadata(
+                       h, nullptr, table.constData(), name.toUtf8().constData(), &type, &coll, &notNull, &pk, &autoinc)
+                    == SQLITE_OK) {
                 if (autoinc)
                     c.type = FieldType::AutoInc;
                 c.icelandic = coll && (qstrcmp(coll, "is") == 0 || qstrcmp(coll, "isci") == 0);
@@ -341,14 +363,17 @@ public:
                 *error = q.lastError().text();
             return false;
         }
-        struct Raw { QString name; bool unique; };
+        struct Raw {
+            QString name;
+            bool unique;
+        };
         QList<Raw> raw;
         while (q.next())
-            raw.append({q.value(1).toString(), q.value(2).toInt() != 0});
+            raw.append({ q.value(1).toString(), q.value(2).toInt() != 0 });
         const QString prefix = t.sqlName() + QLatin1Char('.');
         for (const Raw &r : raw) {
             if (!r.name.startsWith(prefix, Qt::CaseInsensitive))
-                continue;   // SQLite's own indexes
+                continue; // SQLite's own indexes
             IndexInfo info;
             info.name = r.name.mid(prefix.size());
             if (info.name == QLatin1String("$pk")) {
@@ -366,7 +391,7 @@ public:
             bool allCi = true, anyText = false;
             while (c.next()) {
                 if (c.value(5).toInt() == 0)
-                    continue;   // the row id behind every index
+                    continue; // the row id behind every index
                 const QString col = c.value(2).toString();
                 if (col.isEmpty()) {
                     info.options |= IxExpression;
@@ -377,7 +402,7 @@ public:
                     info.options |= IxDescending;
                 const QString coll = c.value(4).toString();
                 const bool isText = coll.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0
-                                    || (t.field(col) && t.field(col)->type == FieldType::Text);
+                    || (t.field(col) && t.field(col)->type == FieldType::Text);
                 if (isText) {
                     anyText = true;
                     if (coll != QLatin1String("isci"))
@@ -402,14 +427,14 @@ public:
         now.icelandic = icelandic;
         QStringList names;
         for (const ColumnInfo &c : cols) {
-            now.fields.append({c.name, c.type, c.width});
+            now.fields.append({ c.name, c.type, c.width });
             names << quoteName(c.name);
         }
         for (const IndexInfo &i : idx) {
             if (i.options & IxPrimary)
                 now.primaryKey = i.fields;
             else
-                now.indexes.append({i.name, i.fields, i.options});
+                now.indexes.append({ i.name, i.fields, i.options });
         }
         const QString old = quoteName(t.sqlName() + QStringLiteral("$old"));
         if (now.autoIncField().isEmpty())

@@ -12,12 +12,12 @@
 
 namespace glimra {
 
-const char *const kChangedByOther =
-    "Önnur vinnustöð breytti eða eyddi þessari færslu á meðan hún var opin hér. Breytingin var ekki "
-    "vistuð; sæktu færsluna aftur og endurtaktu breytinguna.";
+const char *const kChangedByOther
+    = "Önnur vinnustöð breytti eða eyddi þessari færslu á meðan hún var opin hér. Breytingin var ekki "
+      "vistuð; sæktu færsluna aftur og endurtaktu breytinguna.";
 
 namespace {
-std::atomic<int> g_connectionCounter{0};
+std::atomic<int> g_connectionCounter { 0 };
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
 } // namespace
@@ -72,7 +72,8 @@ std::unique_ptr<Store> Store::open(const StoreLocation &where, Folder folder, Op
             return fail(tr8("%1 er mappa, ekki gagnaskrá.").arg(QDir::toNativeSeparators(where.path)));
         QFile f(where.path);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(tr8("Gat ekki lesið gagnaskrána %1: %2").arg(QDir::toNativeSeparators(where.path), f.errorString()));
+            return fail(
+                tr8("Gat ekki lesið gagnaskrána %1: %2").arg(QDir::toNativeSeparators(where.path), f.errorString()));
         const QByteArray head = f.read(16);
         if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16))
             return fail(tr8("Skráin %1 er ekki gagnaskrá Vorp (hún er ekki SQLite-gagnagrunnur).")
@@ -101,8 +102,8 @@ std::unique_ptr<Store> Store::open(const StoreLocation &where, Folder folder, Op
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
             const QString why = s->m_dialect->explain(q.lastError());
             return fail(tr8("Gagnaskráin %1 er skemmd eða ekki gagnaskrá Vorp.%2\r\nVilla: %3")
-                            .arg(QDir::toNativeSeparators(where.path), why.isEmpty() ? QString() : QLatin1Char(' ') + why,
-                                 q.lastError().text()));
+                            .arg(QDir::toNativeSeparators(where.path),
+                                why.isEmpty() ? QString() : QLatin1Char(' ') + why, q.lastError().text()));
         }
     }
     return s;
@@ -153,7 +154,8 @@ bool Store::metadata(const QString &tableName, TableMeta *out, QString *error)
         return false;
     }
     QSqlDatabase db = database();
-    if (!m_dialect->readColumns(db, *def, &out->fields, error) || !m_dialect->readIndexes(db, *def, &out->indexes, error))
+    if (!m_dialect->readColumns(db, *def, &out->fields, error)
+        || !m_dialect->readIndexes(db, *def, &out->indexes, error))
         return false;
     bool anyText = false, icelandic = true;
     for (const ColumnInfo &c : out->fields) {
@@ -185,11 +187,11 @@ const QSet<QString> &Store::columnsOf(const TableDef &def)
 
 // The statements and column maps of one table for one read list, worked out once per
 // connection (until a schema statement): opening a table is then only a look-up.
-std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QStringList &readFields,
-                                                 const QStringList &keyFields)
+std::shared_ptr<const TablePlan> Store::tablePlan(
+    const TableDef &def, const QStringList &readFields, const QStringList &keyFields)
 {
     const QString key = def.fileName.toLower() + u'\n' + readFields.join(u',').toLower()
-                        + (readFields.isEmpty() ? QString() : u'\n' + keyFields.join(u',').toLower());
+        + (readFields.isEmpty() ? QString() : u'\n' + keyFields.join(u',').toLower());
     auto found = m_plans.constFind(key);
     if (found != m_plans.constEnd())
         return found.value();
@@ -230,7 +232,7 @@ std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QSt
         cols << name;
         p->selectPos << i;
     }
-    const QStringList tail{d.quoteName(p->rowIdName), d.quoteName(QString::fromLatin1(kRowVersionColumn))};
+    const QStringList tail { d.quoteName(p->rowIdName), d.quoteName(QString::fromLatin1(kRowVersionColumn)) };
     cols << tail;
     whole << tail;
     p->selectPos << int(def.fields.size()) << int(def.fields.size()) + 1;
@@ -241,7 +243,8 @@ std::shared_ptr<const TablePlan> Store::tablePlan(const TableDef &def, const QSt
     const QString marksAuto = QStringList(insAuto.size(), QStringLiteral("?")).join(QLatin1Char(','));
     const QString table = d.quoteName(def.sqlName());
     p->insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, ins.join(QLatin1Char(',')), marks);
-    p->insertSqlWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, insAuto.join(QLatin1Char(',')), marksAuto);
+    p->insertSqlWithAuto
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, insAuto.join(QLatin1Char(',')), marksAuto);
     p->insertSql += d.insertReturning(d.quoteName(p->rowIdName));
     p->insertSqlWithAuto += d.insertReturning(d.quoteName(p->rowIdName));
     p->select = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), table);
@@ -340,7 +343,7 @@ void Store::rollback()
 void Store::setBusyTimeout(int ms)
 {
     if (ms == m_busyTimeoutMs)
-        return;   // already in force (a server round trip saved)
+        return; // already in force (a server round trip saved)
     m_busyTimeoutMs = ms;
     QSqlDatabase db = database();
     m_dialect->setBusyTimeout(db, ms);
@@ -417,8 +420,8 @@ QString Store::describe(const QSqlError &error) const
 Session::Session() = default;
 Session::~Session() { reset(); }
 
-bool Session::defineAlias(const QString &name, const StoreLocation &where, Folder folder, QString *error,
-                          Store::OpenMode mode)
+bool Session::defineAlias(
+    const QString &name, const StoreLocation &where, Folder folder, QString *error, Store::OpenMode mode)
 {
     std::unique_ptr<Store> s = Store::open(where, folder, mode, error);
     if (!s)
@@ -581,9 +584,21 @@ void Table::settle() const
         const_cast<Table *>(this)->first();
 }
 
-bool Table::eof() const { settle(); return m_eof; }
-bool Table::bof() const { settle(); return m_bof; }
-bool Table::hasRecord() const { settle(); return m_current >= 0 && m_current < int(m_rows.size()); }
+bool Table::eof() const
+{
+    settle();
+    return m_eof;
+}
+bool Table::bof() const
+{
+    settle();
+    return m_bof;
+}
+bool Table::hasRecord() const
+{
+    settle();
+    return m_current >= 0 && m_current < int(m_rows.size());
+}
 
 bool Table::setIndexName(const QString &name, QString *error)
 {
@@ -605,7 +620,7 @@ bool Table::setIndexName(const QString &name, QString *error)
         m_indexPos << m_def->fieldIndex(f);
     m_sqlCache.clear();
     if (isOpen() && !m_readFields.isEmpty())
-        m_plan = m_openStore->tablePlan(*m_def, m_readFields, m_index.fields);   // the new order's fields
+        m_plan = m_openStore->tablePlan(*m_def, m_readFields, m_index.fields); // the new order's fields
     refreshIfOpen();
     return true;
 }
@@ -705,7 +720,8 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteA
         const int all = n + (withRowId ? 1 : 0);
         if (all > 1) {
             if (sql)
-                conds << keyExpr(0) + QLatin1String(op[1] == '=' ? op : (op[0] == '>' ? ">=" : "<=")) + QStringLiteral(" ?");
+                conds << keyExpr(0) + QLatin1String(op[1] == '=' ? op : (op[0] == '>' ? ">=" : "<="))
+                        + QStringLiteral(" ?");
             bindKey(key, 1);
         }
         if (sql)
@@ -737,7 +753,7 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteA
             if (pos < 0)
                 return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, t.field), nullptr);
             const FieldDef &fd = m_def->fields[pos];
-            static const char *ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+            static const char *ops[] = { " = ", " <> ", " < ", " <= ", " > ", " >= " };
             mark('F', pos);
             shape->append(char(t.op));
             if (sql)
@@ -748,7 +764,8 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteA
     if (f.extra) {
         const int pos = fieldPos(f.extra->field);
         if (pos < 0)
-            return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, f.extra->field), nullptr);
+            return fail(
+                tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, f.extra->field), nullptr);
         const FieldDef &fd = m_def->fields[pos];
         mark('X', pos);
         if (sql)
@@ -784,8 +801,8 @@ bool Table::buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteA
 
 // The statement text of a read of this shape: head, the conditions, then what tail adds; made
 // the first time, then kept until the order, filter or plan changes.
-const QString &Table::statement(const QByteArray &shape, const Fetch &f, const QString &head,
-                                const std::function<void(QString &)> &tail)
+const QString &Table::statement(
+    const QByteArray &shape, const Fetch &f, const QString &head, const std::function<void(QString &)> &tail)
 {
     auto known = m_sqlCache.constFind(shape);
     if (known == m_sqlCache.constEnd()) {
@@ -805,7 +822,8 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
     out->clear();
     if (!m_openStore)
         return false;
-    if ((f.equal && f.equal->size() > m_index.fields.size()) || (f.atLeast && f.atLeast->size() > m_index.fields.size()))
+    if ((f.equal && f.equal->size() > m_index.fields.size())
+        || (f.atLeast && f.atLeast->size() > m_index.fields.size()))
         return fail(tr8("Of mörg lyksvið fyrir röðunina."), nullptr);
     QVariantList binds;
     QByteArray shape;
@@ -1052,7 +1070,7 @@ bool Table::locate(const QString &field, const QVariant &value)
         return false;
     if (m_state != State::Browse)
         cancel();
-    const FilterTerm term{field, FilterOp::Eq, value};
+    const FilterTerm term { field, FilterOp::Eq, value };
     std::vector<Row> rows;
     Fetch f;
     f.extra = &term;
@@ -1076,7 +1094,8 @@ int Table::recordCount(QString *error)
             *error = m_lastError;
         return -1;
     }
-    const QString &sql = statement(shape, none, QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName()));
+    const QString &sql = statement(
+        shape, none, QStringLiteral("SELECT COUNT(*) FROM ") + m_openStore->dialect().quoteName(m_def->sqlName()));
     QList<QVariantList> rows;
     QString err;
     if (!m_openStore->exec(sql, binds, &err, &rows) || rows.isEmpty())
@@ -1106,23 +1125,32 @@ QVariant Table::typed(int column, const QVariant &raw) const
     const FieldDef &f = m_def->fields[column];
     if (raw.isNull()) {
         switch (f.type) {
-        case FieldType::Text: return QString(QLatin1String(""));
+        case FieldType::Text:
+            return QString(QLatin1String(""));
         case FieldType::Bytes:
-        case FieldType::Blob: return QVariant(QMetaType(QMetaType::QByteArray));
-        case FieldType::Memo: return QVariant(QMetaType(QMetaType::QString));
-        default: return QVariant();
+        case FieldType::Blob:
+            return QVariant(QMetaType(QMetaType::QByteArray));
+        case FieldType::Memo:
+            return QVariant(QMetaType(QMetaType::QString));
+        default:
+            return QVariant();
         }
     }
     switch (f.type) {
     case FieldType::Text:
-    case FieldType::Memo: return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Memo:
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldType::Integer:
     case FieldType::Short:
-    case FieldType::AutoInc: return raw.toInt();
-    case FieldType::Float: return raw.toDouble();
-    case FieldType::Logical: return raw.toInt() != 0;
+    case FieldType::AutoInc:
+        return raw.toInt();
+    case FieldType::Float:
+        return raw.toDouble();
+    case FieldType::Logical:
+        return raw.toInt() != 0;
     case FieldType::Bytes:
-    case FieldType::Blob: return raw.toByteArray();
+    case FieldType::Blob:
+        return raw.toByteArray();
     }
     return raw;
 }
@@ -1140,8 +1168,8 @@ bool Table::loadField(int column)
     QString err;
     if (!m_openStore->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                .arg(d.quoteName(m_def->fields[column].name), d.quoteName(m_def->sqlName()),
-                                    d.quoteName(m_plan->rowIdName)),
-                           {rid}, &err, &rows))
+                                   d.quoteName(m_plan->rowIdName)),
+            { rid }, &err, &rows))
         return fail(err, nullptr);
     cellRef(*r, column) = rows.isEmpty() ? QVariant() : rows.first().value(0);
     if (!r->compact) {
@@ -1475,8 +1503,8 @@ bool Table::deleteRecord(QString *error)
     QString err;
     QSqlQuery *q = m_openStore->prepared(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
                                              .arg(d.quoteName(m_def->sqlName()), d.quoteName(m_plan->rowIdName),
-                                                  d.quoteName(QString::fromLatin1(kRowVersionColumn))),
-                                         &err);
+                                                 d.quoteName(QString::fromLatin1(kRowVersionColumn))),
+        &err);
     if (!q)
         return fail(err, error);
     q->bindValue(0, cellOf(row, rowIdPos()));

@@ -31,31 +31,31 @@ namespace glimra {
 // Where a store is: an SQLite file, or (later) a server address.
 struct StoreLocation {
     Backend backend = Backend::SQLite;
-    QString path;   // the SQLite file, or the server address
+    QString path; // the SQLite file, or the server address
     // The store file inside a folder: the data folder's or the local folder's.
     static StoreLocation sqliteFolder(const QString &folder, Folder which);
-    static QString storeFileName(Folder which);   // "vorp.sqlite" / "local.sqlite"
+    static QString storeFileName(Folder which); // "vorp.sqlite" / "local.sqlite"
 };
 
 // Metadata of a table as the store holds it.
 struct TableMeta {
     QList<ColumnInfo> fields;
     QList<IndexInfo> indexes;
-    QString language;   // "iceland" or "ascii"
+    QString language; // "iceland" or "ascii"
     const ColumnInfo *field(const QString &name) const;
     const IndexInfo *index(const QString &name) const;
 };
 
 // How a Table reads and writes one store table for one list of fields to read.
 struct TablePlan {
-    QString select;                // "SELECT <fields to read>,rowid,version FROM <table>"
-    QString selectWhole;           // the same with every field but blobs
-    QList<int> selectPos;          // record position of each column of select
-    std::vector<int> slotOf;       // per record position (fields, rowid, version): column of select or -1
-    std::vector<bool> readMask;    // per catalogue field: comes with every read
-    std::vector<bool> present;     // per catalogue field: the store's table has it
-    QString insertSql;             // every present field but an AutoInc one
-    QString insertSqlWithAuto;     // with the AutoInc field given
+    QString select; // "SELECT <fields to read>,rowid,version FROM <table>"
+    QString selectWhole; // the same with every field but blobs
+    QList<int> selectPos; // record position of each column of select
+    std::vector<int> slotOf; // per record position (fields, rowid, version): column of select or -1
+    std::vector<bool> readMask; // per catalogue field: comes with every read
+    std::vector<bool> present; // per catalogue field: the store's table has it
+    QString insertSql; // every present field but an AutoInc one
+    QString insertSqlWithAuto; // with the AutoInc field given
     QString rowIdName;
 };
 
@@ -65,8 +65,7 @@ public:
     enum class OpenMode { Existing, Create, ReadOnly };
     // Opens the store; Existing refuses a missing file, Create makes an empty file (no tables).
     // A file that is not an SQLite store, or a damaged one, is refused with a clear message.
-    static std::unique_ptr<Store> open(const StoreLocation &where, Folder folder, OpenMode mode,
-                                       QString *error);
+    static std::unique_ptr<Store> open(const StoreLocation &where, Folder folder, OpenMode mode, QString *error);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -101,8 +100,7 @@ public:
     // bindValue(i, v) and exec(). nullptr with *error on failure.
     QSqlQuery *prepared(const QString &sql, QString *error);
     // Prepares (cached), binds in order and runs. *rows gets the rows when the statement gives some.
-    bool exec(const QString &sql, const QVariantList &values, QString *error,
-              QList<QVariantList> *rows = nullptr);
+    bool exec(const QString &sql, const QVariantList &values, QString *error, QList<QVariantList> *rows = nullptr);
     // Runs an unprepared statement (schema statements).
     bool execDirect(const QString &sql, QString *error);
     // The engine's message for a failed query, with the Icelandic explanation first when known.
@@ -113,8 +111,8 @@ public:
     // The columns the store's table has (lower-case names), cached until a schema statement.
     const QSet<QString> &columnsOf(const TableDef &def);
     // What a Table reads and writes on this store's table for a read list (cached).
-    std::shared_ptr<const TablePlan> tablePlan(const TableDef &def, const QStringList &readFields,
-                                               const QStringList &keyFields);
+    std::shared_ptr<const TablePlan> tablePlan(
+        const TableDef &def, const QStringList &readFields, const QStringList &keyFields);
     // Forgets cached columns and statements (after a schema change).
     void schemaChanged();
 
@@ -128,12 +126,11 @@ public:
 private:
     friend class Table;
     // The server engine's parts (pgserver.cpp).
-    static std::unique_ptr<Store> openServer(const StoreLocation &where, Folder folder, OpenMode mode,
-                                             QString *error);
+    static std::unique_ptr<Store> openServer(const StoreLocation &where, Folder folder, OpenMode mode, QString *error);
     BeginResult beginOnDriver(bool exclusive, QString *error);
     bool commitOnDriver(QString *error);
     QHash<qint64, int> m_recordLocks;
-    QSet<const TableDef *> m_knownTables;   // found by hasTable since the last schema statement
+    QSet<const TableDef *> m_knownTables; // found by hasTable since the last schema statement
     QHash<QString, QSet<QString>> m_columns;
     QHash<QString, std::shared_ptr<const TablePlan>> m_plans;
     Store() = default;
@@ -155,7 +152,7 @@ public:
     ~Session();
     // Binds (or rebinds) a name to a store; the store is opened at once.
     bool defineAlias(const QString &name, const StoreLocation &where, Folder folder, QString *error,
-                     Store::OpenMode mode = Store::OpenMode::Existing);
+        Store::OpenMode mode = Store::OpenMode::Existing);
     void deleteAlias(const QString &name);
     bool hasAlias(const QString &name) const;
     // The store of an alias (case-insensitive), nullptr when none.
@@ -165,8 +162,8 @@ public:
     void reset();
 
 private:
-    QMap<QString, std::shared_ptr<Store>> m_stores;   // key: alias in upper case
-    QMap<QString, QString> m_names;                   // upper -> as given
+    QMap<QString, std::shared_ptr<Store>> m_stores; // key: alias in upper case
+    QMap<QString, QString> m_names; // upper -> as given
 };
 
 // A bookmark on a record: valid while the record exists.
@@ -188,7 +185,7 @@ struct Filter {
     QList<FilterTerm> terms;
     Filter &where(const QString &field, FilterOp op, const QVariant &value)
     {
-        terms.append({field, op, value});
+        terms.append({ field, op, value });
         return *this;
     }
     bool isEmpty() const { return terms.isEmpty(); }
@@ -210,7 +207,7 @@ public:
     const TableDef *def() const { return m_def; }
     QString tableName() const;
     QString alias() const { return m_alias; }
-    void setAlias(const QString &alias);            // closed tables only
+    void setAlias(const QString &alias); // closed tables only
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
     QString componentName() const;
@@ -238,8 +235,8 @@ public:
     // ---- Navigation ---------------------------------------------------------------------
     bool first();
     bool last();
-    bool next();      // false at the end (eof() then true)
-    bool prior();     // false at the beginning (bof() then true)
+    bool next(); // false at the end (eof() then true)
+    bool prior(); // false at the beginning (bof() then true)
     bool eof() const;
     bool bof() const;
     bool hasRecord() const;
@@ -256,11 +253,26 @@ public:
     bool hasRange() const { return m_hasRange; }
 
     // ---- Filter --------------------------------------------------------------------------
-    void setFilter(const Filter &filter) { m_filter = filter; m_sqlCache.clear(); refreshIfOpen(); }
+    void setFilter(const Filter &filter)
+    {
+        m_filter = filter;
+        m_sqlCache.clear();
+        refreshIfOpen();
+    }
     const Filter &filter() const { return m_filter; }
-    void setFiltered(bool on) { m_filtered = on; refreshIfOpen(); }
+    void setFiltered(bool on)
+    {
+        m_filtered = on;
+        refreshIfOpen();
+    }
     bool filtered() const { return m_filtered; }
-    void clearFilter() { m_filter = Filter(); m_filtered = false; m_sqlCache.clear(); refreshIfOpen(); }
+    void clearFilter()
+    {
+        m_filter = Filter();
+        m_filtered = false;
+        m_sqlCache.clear();
+        refreshIfOpen();
+    }
 
     // Sequential search for the first record (in index order, within range and filter) whose
     // field equals value.
@@ -319,17 +331,17 @@ private:
         QVariantList values;
         bool compact = false;
         std::vector<std::pair<int, QVariant>> extra;
-        std::vector<bool> loaded;   // whole rows: fields fetched since (blobs)
+        std::vector<bool> loaded; // whole rows: fields fetched since (blobs)
     };
     enum class Dir { Forward, Backward };
     struct Fetch {
         Dir dir = Dir::Forward;
-        const QVariantList *after = nullptr;   // keyset: strictly after (before) this key + rowid
-        const QVariantList *equal = nullptr;   // leading key fields equal
+        const QVariantList *after = nullptr; // keyset: strictly after (before) this key + rowid
+        const QVariantList *equal = nullptr; // leading key fields equal
         const QVariantList *atLeast = nullptr; // leading key fields at or after
-        const FilterTerm *extra = nullptr;     // locate
-        qint64 rowId = -1;                     // one record by row id
-        bool wholeRecord = false;              // every field, not only the read list
+        const FilterTerm *extra = nullptr; // locate
+        qint64 rowId = -1; // one record by row id
+        bool wholeRecord = false; // every field, not only the read list
         int limit = 100;
     };
     bool fail(const QString &message, QString *error);
@@ -339,8 +351,8 @@ private:
     bool ensureStore(QString *error);
     bool fetch(const Fetch &f, std::vector<Row> *out);
     bool buildWhere(QString *sql, QVariantList *binds, const Fetch &f, QByteArray *shape);
-    const QString &statement(const QByteArray &shape, const Fetch &f, const QString &head,
-                             const std::function<void(QString &)> &tail = {});
+    const QString &statement(
+        const QByteArray &shape, const Fetch &f, const QString &head, const std::function<void(QString &)> &tail = {});
     QVariantList keyOf(const Row &row) const;
     const Row *currentRow() const;
     QVariant rawValue(int column) const;
@@ -366,29 +378,29 @@ private:
     State m_state = State::Inactive;
 
     QString m_indexName;
-    IndexDef m_index;              // fields of the current order
-    QList<int> m_indexPos;         // their positions in the record
+    IndexDef m_index; // fields of the current order
+    QList<int> m_indexPos; // their positions in the record
     bool m_hasRange = false;
     QVariantList m_rangeStart, m_rangeEnd;
     Filter m_filter;
     bool m_filtered = false;
 
-    std::vector<Row> m_rows;       // window of fetched records in index order
+    std::vector<Row> m_rows; // window of fetched records in index order
     int m_current = -1;
-    bool m_windowAtStart = false;  // nothing before m_rows.front()
-    bool m_windowAtEnd = false;    // nothing after m_rows.back()
+    bool m_windowAtStart = false; // nothing before m_rows.front()
+    bool m_windowAtEnd = false; // nothing after m_rows.back()
     bool m_eof = true, m_bof = true;
-    bool m_pendingFirst = false;   // opened or reordered: positions on the first record when read
-    Row m_edit;                    // record under edit or insert
+    bool m_pendingFirst = false; // opened or reordered: positions on the first record when read
+    Row m_edit; // record under edit or insert
     std::vector<bool> m_dirty;
 
     int m_firstPage = 100;
     int m_nextPage = 1000;
     QString m_lastError;
-    QStringList m_readFields;      // as set; empty: every field
-    std::shared_ptr<const TablePlan> m_plan;   // while open
-    QHash<QByteArray, QString> m_sqlCache;     // statement text per shape of read (this order and filter)
-    mutable QHash<QString, int> m_fieldCache;   // field name as asked -> position (-1 none)
+    QStringList m_readFields; // as set; empty: every field
+    std::shared_ptr<const TablePlan> m_plan; // while open
+    QHash<QByteArray, QString> m_sqlCache; // statement text per shape of read (this order and filter)
+    mutable QHash<QString, int> m_fieldCache; // field name as asked -> position (-1 none)
     int fieldPos(const QString &name) const;
 };
 

@@ -14,7 +14,7 @@ int Patient_by_kt(TDataForm &data, const QString &text)
     t->setFiltered(false);
     int result = -1;
     if (t->setIndexName(QStringLiteral("idx")) && t->open()) {
-        if (t->findKey({text}))
+        if (t->findKey({ text }))
             result = t->integer(QStringLiteral("punique"));
     }
     t->close();

@@ -15,8 +15,8 @@
 
 namespace glimra {
 
-const char *const kRecordHeldByOther =
-    "Færslan er í breytingu á annarri vinnustöð. Reyndu aftur þegar hún hefur verið vistuð þar.";
+const char *const kRecordHeldByOther
+    = "Færslan er í breytingu á annarri vinnustöð. Reyndu aftur þegar hún hefur verið vistuð þar.";
 
 namespace {
 
@@ -24,14 +24,13 @@ QString tr8(const char *s) { return QString::fromUtf8(s); }
 
 std::mutex g_providerMutex;
 ServerPasswordProvider g_provider;
-std::atomic<int> g_serverConnections{0};
+std::atomic<int> g_serverConnections { 0 };
 
 const QStringList &knownOptions()
 {
-    static const QStringList keys = {QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
-                                     QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
-                                     QStringLiteral("passfile"),        QStringLiteral("connect_timeout"),
-                                     QStringLiteral("application_name")};
+    static const QStringList keys = { QStringLiteral("sslmode"), QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("passfile"),
+        QStringLiteral("connect_timeout"), QStringLiteral("application_name") };
     return keys;
 }
 
@@ -100,7 +99,7 @@ bool isServerAddress(const QString &setting)
 {
     const QString s = setting.trimmed();
     return s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-           || s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+        || s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
 bool parseServerAddress(const QString &text, ServerAddress *out, QString *error)
@@ -133,7 +132,8 @@ bool parseServerAddress(const QString &text, ServerAddress *out, QString *error)
     if (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     if (path.isEmpty() || path.contains(QLatin1Char('/')))
-        return fail(tr8("Í slóð gagnagrunnsþjónsins vantar nafn gagnagrunnsins (postgresql://notandi@vél:gátt/gagnagrunnur)."));
+        return fail(
+            tr8("Í slóð gagnagrunnsþjónsins vantar nafn gagnagrunnsins (postgresql://notandi@vél:gátt/gagnagrunnur)."));
     a.database = path;
     if (u.hasFragment())
         return fail(tr8("Slóð gagnagrunnsþjónsins má ekki enda á #."));
@@ -153,8 +153,8 @@ bool parseServerAddress(const QString &text, ServerAddress *out, QString *error)
         if (!clean)
             return fail(tr8("Ógilt gildi valkostsins %1 í slóð gagnagrunnsþjónsins.").arg(key));
         if (key == QLatin1String("sslmode")
-            && !QStringList{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-                            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")}
+            && !QStringList { QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full") }
                     .contains(value))
             return fail(tr8("Ógilt gildi valkostsins sslmode í slóð gagnagrunnsþjónsins."));
         if (key == QLatin1String("connect_timeout")) {
@@ -232,14 +232,15 @@ bool openServerConnection(const ServerAddress &a, const QString &connectionName,
         parts << it.key() + QLatin1Char('=') + connQuote(it.value());
     db.setConnectOptions(parts.join(QLatin1Char(';')));
     const bool ok = db.open();
-    db.setPassword(QString());   // not kept in memory longer than the connecting
+    db.setPassword(QString()); // not kept in memory longer than the connecting
     if (!ok) {
         const QSqlError e = db.lastError();
         QString why = e.databaseText().trimmed();
         if (why.isEmpty())
             why = e.text().trimmed();
         QString hint;
-        if (why.contains(QLatin1String("no password supplied")) || why.contains(QLatin1String("password authentication failed")))
+        if (why.contains(QLatin1String("no password supplied"))
+            || why.contains(QLatin1String("password authentication failed")))
             hint = tr8("\r\nLykilorð notandans á að vera í lykilorðaskrá PostgreSQL (pgpass) á þessari vinnustöð.");
         if (error)
             *error = tr8("Gat ekki tengst gagnagrunnsþjóninum %1:\r\n%2%3").arg(a.display(), why, hint);
@@ -315,7 +316,8 @@ bool createServerDatabase(const ServerAddress &a, QString *error)
         if (serverDatabaseExists(a, &now, &ignored) && now)
             return true;
         if (error)
-            *error = tr8("Gat ekki búið til gagnagrunninn %1 á þjóninum: %2").arg(a.database, q.lastError().text().trimmed());
+            *error = tr8("Gat ekki búið til gagnagrunninn %1 á þjóninum: %2")
+                         .arg(a.database, q.lastError().text().trimmed());
         return false;
     }
     return true;
@@ -337,14 +339,15 @@ bool dropServerDatabase(const ServerAddress &a, QString *error)
 
 bool createServerStore(const QString &address, QString *error)
 {
-    std::unique_ptr<Store> s =
-        Store::open(storeLocationFor(address, Folder::Data), Folder::Data, Store::OpenMode::Create, error);
+    std::unique_ptr<Store> s
+        = Store::open(storeLocationFor(address, Folder::Data), Folder::Data, Store::OpenMode::Create, error);
     if (!s)
         return false;
     for (const TableDef *def : tablesOf(Folder::Data)) {
         if (s->hasTable(def->fileName)) {
             if (error)
-                *error = tr8("Gagnagrunnurinn %1 geymir þegar gögn stofu; honum er ekki breytt.").arg(s->location().path);
+                *error
+                    = tr8("Gagnagrunnurinn %1 geymir þegar gögn stofu; honum er ekki breytt.").arg(s->location().path);
             return false;
         }
     }
@@ -354,8 +357,8 @@ bool createServerStore(const QString &address, QString *error)
         const TableDef *p = findTable(QStringLiteral("puniq.db"));
         ok = s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
                          .arg(d.quoteName(p->sqlName()), d.quoteName(QStringLiteral("punique")),
-                              d.quoteName(QStringLiteral("notunr"))),
-                     {}, error);
+                             d.quoteName(QStringLiteral("notunr"))),
+            {}, error);
     }
     if (ok)
         return s->commit(error);
@@ -443,7 +446,8 @@ bool Store::commitOnDriver(QString *error)
     if (error) {
         // The driver reports a unit that the server rolled back (a statement of it had failed)
         // without a server message.
-        if (e.nativeErrorCode().isEmpty() && e.databaseText().remove(QLatin1Char('(')).remove(QLatin1Char(')')).trimmed().isEmpty())
+        if (e.nativeErrorCode().isEmpty()
+            && e.databaseText().remove(QLatin1Char('(')).remove(QLatin1Char(')')).trimmed().isEmpty())
             *error = tr8("Verkið var ekki vistað: skipun í því mistókst og gagnagrunnsþjónninn afturkallaði það allt.");
         else
             *error = describe(e);
@@ -458,7 +462,7 @@ bool Store::lockRecord(const TableDef &def, qint64 rowId, QString *error)
     if (sql.isEmpty())
         return true;
     QList<QVariantList> rows;
-    if (!exec(sql, {tableLockKey(def), int(quint32(rowId))}, error, &rows))
+    if (!exec(sql, { tableLockKey(def), int(quint32(rowId)) }, error, &rows))
         return false;
     if (rows.isEmpty() || !rows.first().value(0).toBool()) {
         if (error)
@@ -478,7 +482,7 @@ void Store::unlockRecord(const TableDef &def, qint64 rowId)
     if (it == m_recordLocks.end())
         return;
     QString err;
-    exec(sql, {tableLockKey(def), int(quint32(rowId))}, &err);
+    exec(sql, { tableLockKey(def), int(quint32(rowId)) }, &err);
     if (--it.value() <= 0)
         m_recordLocks.erase(it);
 }

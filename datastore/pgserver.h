@@ -22,7 +22,7 @@ namespace glimra {
 struct ServerAddress {
     QString host;
     int port = 5432;
-    QString user;        // empty: libpq's default (the system user)
+    QString user; // empty: libpq's default (the system user)
     QString database;
     // Connection options from the address's query, only the known ones (sslmode, sslrootcert,
     // sslcert, sslkey, passfile, connect_timeout, application_name).

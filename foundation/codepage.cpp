@@ -82,7 +82,7 @@ void Char_Xlat::read_from_file(const QString &fileName)
         xlcname = fromAnsi(header.mid(4, 64));
     fname = fileName;
 
-    int pending = -2;   // the first code of a pair waiting for its partner; -2 none
+    int pending = -2; // the first code of a pair waiting for its partner; -2 none
     while (!file.atEnd()) {
         QByteArray line = readWholeLine(file) + ' ';
         const qsizetype star = line.indexOf('*');
@@ -99,7 +99,7 @@ void Char_Xlat::read_from_file(const QString &fileName)
                 continue;
             }
             if (pending < 0 || pending > 255 || code < 0 || code > 255)
-                err = BadCode;   // skipped; the other pairs stay in force
+                err = BadCode; // skipped; the other pairs stay in force
             else
                 add(pending, code);
             pending = -2;
@@ -116,10 +116,31 @@ void Char_Xlat::set_win_861()
     Init();
     xlcname = QStringLiteral("Windows --> CP861");
     static constexpr int kPairs[25][2] = {
-        {225, 160}, {193, 164}, {228, 132}, {196, 142}, {229, 134}, {197, 143}, {230, 145},
-        {198, 146}, {233, 130}, {201, 144}, {235, 137}, {237, 161}, {205, 165}, {240, 140},
-        {208, 139}, {243, 162}, {211, 166}, {246, 148}, {214, 153}, {250, 163}, {218, 167},
-        {253, 152}, {221, 151}, {254, 149}, {222, 141},
+        { 225, 160 },
+        { 193, 164 },
+        { 228, 132 },
+        { 196, 142 },
+        { 229, 134 },
+        { 197, 143 },
+        { 230, 145 },
+        { 198, 146 },
+        { 233, 130 },
+        { 201, 144 },
+        { 235, 137 },
+        { 237, 161 },
+        { 205, 165 },
+        { 240, 140 },
+        { 208, 139 },
+        { 243, 162 },
+        { 211, 166 },
+        { 246, 148 },
+        { 214, 153 },
+        { 250, 163 },
+        { 218, 167 },
+        { 253, 152 },
+        { 221, 151 },
+        { 254, 149 },
+        { 222, 141 },
     };
     for (const auto &p : kPairs)
         add(p[0], p[1]);
@@ -144,7 +165,7 @@ QString Char_Xlat::xlate_str(const QString &text) const
     for (QChar c : text) {
         const QString one(c);
         if (!fitsAnsi(one)) {
-            out += c;   // no single-byte code: nothing to translate
+            out += c; // no single-byte code: nothing to translate
             continue;
         }
         out += fromAnsi(xlate_bytes(toAnsi(one)));

@@ -39,11 +39,11 @@ public:
     // The same on bytes.
     QByteArray xlate_bytes(const QByteArray &bytes) const;
 
-    QString xlcname;   // at most 64 characters
-    QString fname;     // the file the table was read from
+    QString xlcname; // at most 64 characters
+    QString fname; // the file the table was read from
     int err = NoError;
-    int nel = 0;       // entries that differ from their own code, as added (at most 255)
-    std::array<unsigned char, 256> xlc{};
+    int nel = 0; // entries that differ from their own code, as added (at most 255)
+    std::array<unsigned char, 256> xlc {};
 };
 
 } // namespace glimra

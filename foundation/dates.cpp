@@ -18,18 +18,46 @@ constexpr qint64 kJulianOfDayZero = 2415019;
 constexpr qint64 kMsPerDay = 86400000;
 
 const std::array<const char16_t *, 7> kWeekdays = {
-    u"Sunnudagur", u"Mánudagur", u"Þriðjudagur", u"Miðvikudagur", u"Fimmtudagur", u"Föstudagur", u"Laugardagur",
+    u"Sunnudagur",
+    u"Mánudagur",
+    u"Þriðjudagur",
+    u"Miðvikudagur",
+    u"Fimmtudagur",
+    u"Föstudagur",
+    u"Laugardagur",
 };
 const std::array<const char16_t *, 12> kShortMonths = {
-    u"Jan", u"Feb", u"Mar", u"Apr", u"Maí", u"Jún", u"Júl", u"Ág", u"Sep", u"Okt", u"Nóv", u"Des",
+    u"Jan",
+    u"Feb",
+    u"Mar",
+    u"Apr",
+    u"Maí",
+    u"Jún",
+    u"Júl",
+    u"Ág",
+    u"Sep",
+    u"Okt",
+    u"Nóv",
+    u"Des",
 };
 const std::array<const char16_t *, 12> kLongAbbrevs = {
-    u"jan.", u"feb.", u"mars", u"apr.", u"maí", u"júní", u"júlí", u"ágú.", u"sep.", u"okt.", u"nóv.", u"des.",
+    u"jan.",
+    u"feb.",
+    u"mars",
+    u"apr.",
+    u"maí",
+    u"júní",
+    u"júlí",
+    u"ágú.",
+    u"sep.",
+    u"okt.",
+    u"nóv.",
+    u"des.",
 };
 
 QString pad(qint64 n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
 
-int weekdayOf(const QDate &d) { return d.dayOfWeek() % 7; }   // 0 Sunday
+int weekdayOf(const QDate &d) { return d.dayOfWeek() % 7; } // 0 Sunday
 
 // Whole day and milliseconds of the day of a date-time value. The fraction is the time of day
 // also for values before day 0 (as the old date-time type kept it).
@@ -43,7 +71,7 @@ void splitValue(DateTimeValue value, qint64 *day, qint64 *msOfDay)
     qint64 d = static_cast<qint64>(whole);
     if (ms >= kMsPerDay) {
         ms -= kMsPerDay;
-        d += 1;   // rounded up to midnight: the next calendar day
+        d += 1; // rounded up to midnight: the next calendar day
     }
     *day = d;
     *msOfDay = ms;
@@ -118,7 +146,7 @@ bool Is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year 
 
 int Days_in_month(int year, int month)
 {
-    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int kLen[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12)
         return 0;
     return month == 2 && Is_leap_year(year) ? 29 : kLen[month - 1];
@@ -227,7 +255,7 @@ int Day_from_text(const QString &text)
         return -1;
     QStringList parts = t.split(sep);
     if (parts.size() == 3 && parts[2].isEmpty())
-        parts.removeLast();   // "5.1." is the 5th of January this year
+        parts.removeLast(); // "5.1." is the 5th of January this year
     if (parts.size() < 2 || parts.size() > 3)
         return -1;
     bool okD = false, okM = false;
@@ -263,9 +291,8 @@ int Day_from_text(const QString &text)
 
 Result<int> Day_from_day_text(const QString &text)
 {
-    const auto fail = [&] {
-        return Result<int>::failure(QStringLiteral("„%1“ er ekki gild dagsetning").arg(text.left(40)));
-    };
+    const auto fail
+        = [&] { return Result<int>::failure(QStringLiteral("„%1“ er ekki gild dagsetning").arg(text.left(40))); };
     QString t = text;
     if (t.size() > 64)
         return fail();
@@ -318,7 +345,7 @@ int Day_from_ymd(const QString &text)
 int Day_add_months(int day, int months)
 {
     if (day == 0)
-        return 0;   // no date stays no date
+        return 0; // no date stays no date
     const QDate d = Day_to_qdate(day);
     const qint64 index = qint64(d.year()) * 12 + (d.month() - 1) + months;
     const qint64 y = index >= 0 ? index / 12 : -((-index + 11) / 12);
@@ -348,7 +375,7 @@ bool Date_ddmmyy_valid(const QString &text)
     const int d = dd.toInt(), m = mm.toInt(), y = yy.toInt();
     if (m < 1 || m > 12 || d < 1 || d > 31)
         return false;
-    static constexpr int kLen[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int kLen[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     const int len = m == 2 ? (y % 4 == 0 ? 29 : 28) : kLen[m - 1];
     return d <= len;
 }
@@ -464,7 +491,7 @@ struct HolidayYear {
 
 void markHolidays(HolidayYear &h, int y)
 {
-    h = HolidayYear{};
+    h = HolidayYear {};
     h.year = y;
     auto mark = [&](int m, int d) {
         if (m >= 1 && m <= 12 && d >= 1 && d <= 31)
@@ -483,7 +510,7 @@ void markHolidays(HolidayYear &h, int y)
     const int mm = (a + 11 * hh + 22 * l) / 451;
     const int month = (hh + l - 7 * mm + 114) / 31, day = (hh + l - 7 * mm + 114) % 31 + 1;
     const int easter = dayOfYear(y, month, day);
-    for (int offset : {-3, -2, 0, 1, 39, 49, 50}) {
+    for (int offset : { -3, -2, 0, 1, 39, 49, 50 }) {
         int n = easter + offset;
         int m = 1;
         while (m <= 12 && n > Days_in_month(y, m)) {

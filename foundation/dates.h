@@ -46,12 +46,12 @@ int Day_today();
 QString Weekday_today();
 
 // ---- Day number to text ---------------------------------------------------------------
-QString Day_text(int day);             // "5 Jan 2024"; 0 gives ""
-QString Day_text_weekday(int day);     // "Fös, 5 Jan 2024"; 0 gives ""
-QString Day_text_dotted(int day);      // "5. jan. 2024"; 0 gives ""
-QString Day_text_ddmmyyyy(int day);    // "05012024"; 0 gives 8 spaces
-QString Day_text_dd_mm_yyyy(int day);  // "05.01.2024"; 0 gives 8 spaces
-QString Weekday_short(int day);        // "fös"
+QString Day_text(int day); // "5 Jan 2024"; 0 gives ""
+QString Day_text_weekday(int day); // "Fös, 5 Jan 2024"; 0 gives ""
+QString Day_text_dotted(int day); // "5. jan. 2024"; 0 gives ""
+QString Day_text_ddmmyyyy(int day); // "05012024"; 0 gives 8 spaces
+QString Day_text_dd_mm_yyyy(int day); // "05.01.2024"; 0 gives 8 spaces
+QString Weekday_short(int day); // "fös"
 
 // ---- Text to day number ---------------------------------------------------------------
 // A date typed in the short date format of Icelandic installations, d.m.yyyy ("." "/" or "-"
@@ -74,14 +74,14 @@ DateTimeValue Day_to_datetime(int day);
 bool Date_ddmmyy_valid(const QString &text);
 QString Date_text_yyyymmdd(DateTimeValue value);
 QString Date_text_ymd_sep(const QString &separator, DateTimeValue value);
-QString Stamp_text(DateTimeValue value);   // yyyymmddhhnnsszzz
+QString Stamp_text(DateTimeValue value); // yyyymmddhhnnsszzz
 // A typed date (d.m.yyyy, d/m/yyyy or ddmmyyyy) as yyyymmdd; unreadable parts default to 1.1.1900.
 QString Date_text_to_yyyymmdd(const QString &typed);
 // d.m.yyyy -> dd.mm.yyyy
 QString Date_parts_padded(const QString &text);
 
 // ---- Clock times and durations --------------------------------------------------------
-QString Clock_text_now();   // hh:nn:ss
+QString Clock_text_now(); // hh:nn:ss
 qint64 Elapsed_ms(DateTimeValue since);
 // 0 or less "00:00"; under 20 s "19.999 ms."; otherwise "05:09" or "1:05:09" (all the hours).
 QString Duration_text(qint64 ms);
@@ -91,7 +91,7 @@ QString Duration_text(qint64 ms);
 struct MonthGrid {
     int year = 0;
     int month = 0;
-    std::array<int, 42> day{};   // 1..length inside the month, 0 outside it
+    std::array<int, 42> day {}; // 1..length inside the month, 0 outside it
     bool isSunday(int cell) const { return cell % 7 == 0; }
 };
 MonthGrid Month_grid(int year, int month);

@@ -36,7 +36,7 @@ void Log_event(const QString &caption, const QString &text)
     const QByteArray bytes = toAnsi(eventLogLine(appClock().now(), caption, text)) + "\r\n";
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
         Show_error(QStringLiteral("Villa kom upp við skrift í skrána: ") + g_file + QStringLiteral(": \r\nOrsök: ")
-                   + file.errorString());
+            + file.errorString());
     }
 }
 

@@ -9,10 +9,10 @@
 namespace glimra {
 
 struct LogLevels {
-    bool basic = true;        // M_debug
-    bool details = false;     // M_debug_details
-    bool veryDetailed = false;// M_debug_very_detailed
-    bool status = false;      // status updates
+    bool basic = true; // M_debug
+    bool details = false; // M_debug_details
+    bool veryDetailed = false; // M_debug_very_detailed
+    bool status = false; // status updates
 };
 
 // The file the log goes to; an empty name turns logging off.

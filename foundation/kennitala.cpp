@@ -33,7 +33,7 @@ int centuryForAge(const QString &text)
 
 struct AgeParts {
     int birthYear;
-    int birthday;   // this year's birthday as a day number
+    int birthday; // this year's birthday as a day number
 };
 
 // The birth year and this year's birthday; false when the age cannot be worked out.
@@ -51,7 +51,7 @@ bool ageParts(const QString &text, AgeParts *out)
     if (c < 8)
         c = 9;
     if (c == 10 && yy > today.year() % 100)
-        c = 9;   // a 2000s number for a year still to come is taken as the 1900s
+        c = 9; // a 2000s number for a year still to come is taken as the 1900s
     out->birthYear = yy + c * 100 + 1000;
     int b = Day_make(day, month, today.year());
     if (b == 0)
@@ -85,7 +85,7 @@ bool Kt_valid(const QString &text)
     const QChar century = kt[9];
     if (century != u'5' && century != u'8' && century != u'9' && century != u'0')
         return false;
-    static constexpr int kWeights[8] = {3, 2, 7, 6, 5, 4, 3, 2};
+    static constexpr int kWeights[8] = { 3, 2, 7, 6, 5, 4, 3, 2 };
     int sum = 0;
     for (int i = 0; i < 8; ++i)
         sum += kWeights[i] * digitValue(kt[i]);
@@ -179,7 +179,7 @@ int Kt_date_at_age(const QString &kennitala, int n)
         return 0;
     const int first = Day_make(1, month, int(year));
     if (first == 0)
-        return 0;   // no such month: no date
+        return 0; // no such month: no date
     return first + day - 1;
 }
 
@@ -211,28 +211,167 @@ struct Ending {
 
 // Tried in this order; the first ending the first word ends with decides.
 const Ending kEndings[] = {
-    {u"sturla", 0}, {u"esra", 0}, {u"jósúa", 0}, {u"a", 1}, {u"á", 1}, {u"íður", 1}, {u"hildur", 1},
-    {u"heiður", 1}, {u"þrúður", 1}, {u"gerður", 1}, {u"auður", 1}, {u"ilmur", 1}, {u"unnur", 1},
-    {u"veldur", 1}, {u"vör", 1}, {u"blær", 1}, {u"týr", 0}, {u"ýr", 1}, {u"ester", 1}, {u"esther", 1},
-    {u"geir", 0}, {u"eir", 1}, {u"r", 0}, {u"agnes", 1}, {u"rós", 1}, {u"dís", 1}, {u"íris", 1},
-    {u"tas", 1}, {u"s", 0}, {u"b", 0}, {u"þyri", 1}, {u"i", 0}, {u"huld", 1}, {u"und", 1}, {u"fold", 1},
-    {u"lind", 1}, {u"d", 0}, {u"öð", 1}, {u"ð", 0}, {u"jose", 0}, {u"rune", 0}, {u"af", 0}, {u"ef", 0},
-    {u"lf", 0}, {u"luf", 0}, {u"f", 1}, {u"berg", 0}, {u"borg", 1}, {u"ing", 0}, {u"aig", 0}, {u"org", 0},
-    {u"rge", 0}, {u"g", 1}, {u"björk", 1}, {u"eik", 1}, {u"ósk", 1}, {u"k", 0}, {u"öll", 1}, {u"ll", 0},
-    {u"arl", 0}, {u"bóel", 1}, {u"rakel", 1}, {u"el", 0}, {u"il", 0}, {u"bal", 0}, {u"paul", 0},
-    {u"l", 1}, {u"m", 0}, {u"auðunn", 0}, {u"unn", 1}, {u"hörn", 1}, {u"rún", 1}, {u"amín", 0},
-    {u"anklín", 0}, {u"alan", 0}, {u"svan", 0}, {u"gan", 0}, {u"ean", 0}, {u"vian", 1}, {u"ian", 0},
-    {u"yan", 0}, {u"han", 0}, {u"tan", 0}, {u"man", 0}, {u"hann", 0}, {u"mann", 0}, {u"ann", 1},
-    {u"an", 1}, {u"ín", 1}, {u"trin", 1}, {u"rafn", 0}, {u"fn", 1}, {u"önn", 1}, {u"rán", 1},
-    {u"von", 1}, {u"haron", 1}, {u"lyn", 1}, {u"gló", 1}, {u"ó", 0}, {u"p", 0}, {u"ut", 1}, {u"ört", 1},
-    {u"ljót", 1}, {u"hvít", 1}, {u"et", 1}, {u"ét", 1}, {u"t", 0}, {u"v", 0}, {u"x", 0}, {u"oný", 0},
-    {u"hnny", 0}, {u"ony", 0}, {u"z", 0}, {u"ley", 0}, {u"frey", 0}, {u"mothy", 0}, {u"immy", 0},
-    {u"mary", 1}, {u"ry", 0}, {u"by", 0}, {u"ky", 0}, {u"tove", 1}, {u"ve", 0}, {u"gen", 0},
-    {u"rren", 0}, {u"ven", 0}, {u"hen", 0}, {u"allen", 0}, {u"en", 1}, {u"n", 0}, {u"hep", 0},
-    {u"yne", 0}, {u"ruce", 0}, {u"beth", 1}, {u"dith", 1}, {u"ruth", 1}, {u"erth", 1}, {u"th", 0},
-    {u"ew", 0}, {u"ph", 0}, {u"bro", 1}, {u"o", 0}, {u"arc", 0}, {u"ric", 0}, {u"rich", 0}, {u"kaj", 0},
-    {u"kay", 0}, {u"lin", 1}, {u"tof", 0}, {u"moha", 0}, {u"mohe", 0}, {u"é", 0}, {u"an", 0},
-    {u"rid", 1}, {u"ej", 0}, {u"liam", 0}, {u"iam", 1}, {u"e", 1}, {u"ý", 1}, {u"y", 1}, {u"ah", 1},
+    { u"sturla", 0 },
+    { u"esra", 0 },
+    { u"jósúa", 0 },
+    { u"a", 1 },
+    { u"á", 1 },
+    { u"íður", 1 },
+    { u"hildur", 1 },
+    { u"heiður", 1 },
+    { u"þrúður", 1 },
+    { u"gerður", 1 },
+    { u"auður", 1 },
+    { u"ilmur", 1 },
+    { u"unnur", 1 },
+    { u"veldur", 1 },
+    { u"vör", 1 },
+    { u"blær", 1 },
+    { u"týr", 0 },
+    { u"ýr", 1 },
+    { u"ester", 1 },
+    { u"esther", 1 },
+    { u"geir", 0 },
+    { u"eir", 1 },
+    { u"r", 0 },
+    { u"agnes", 1 },
+    { u"rós", 1 },
+    { u"dís", 1 },
+    { u"íris", 1 },
+    { u"tas", 1 },
+    { u"s", 0 },
+    { u"b", 0 },
+    { u"þyri", 1 },
+    { u"i", 0 },
+    { u"huld", 1 },
+    { u"und", 1 },
+    { u"fold", 1 },
+    { u"lind", 1 },
+    { u"d", 0 },
+    { u"öð", 1 },
+    { u"ð", 0 },
+    { u"jose", 0 },
+    { u"rune", 0 },
+    { u"af", 0 },
+    { u"ef", 0 },
+    { u"lf", 0 },
+    { u"luf", 0 },
+    { u"f", 1 },
+    { u"berg", 0 },
+    { u"borg", 1 },
+    { u"ing", 0 },
+    { u"aig", 0 },
+    { u"org", 0 },
+    { u"rge", 0 },
+    { u"g", 1 },
+    { u"björk", 1 },
+    { u"eik", 1 },
+    { u"ósk", 1 },
+    { u"k", 0 },
+    { u"öll", 1 },
+    { u"ll", 0 },
+    { u"arl", 0 },
+    { u"bóel", 1 },
+    { u"rakel", 1 },
+    { u"el", 0 },
+    { u"il", 0 },
+    { u"bal", 0 },
+    { u"paul", 0 },
+    { u"l", 1 },
+    { u"m", 0 },
+    { u"auðunn", 0 },
+    { u"unn", 1 },
+    { u"hörn", 1 },
+    { u"rún", 1 },
+    { u"amín", 0 },
+    { u"anklín", 0 },
+    { u"alan", 0 },
+    { u"svan", 0 },
+    { u"gan", 0 },
+    { u"ean", 0 },
+    { u"vian", 1 },
+    { u"ian", 0 },
+    { u"yan", 0 },
+    { u"han", 0 },
+    { u"tan", 0 },
+    { u"man", 0 },
+    { u"hann", 0 },
+    { u"mann", 0 },
+    { u"ann", 1 },
+    { u"an", 1 },
+    { u"ín", 1 },
+    { u"trin", 1 },
+    { u"rafn", 0 },
+    { u"fn", 1 },
+    { u"önn", 1 },
+    { u"rán", 1 },
+    { u"von", 1 },
+    { u"haron", 1 },
+    { u"lyn", 1 },
+    { u"gló", 1 },
+    { u"ó", 0 },
+    { u"p", 0 },
+    { u"ut", 1 },
+    { u"ört", 1 },
+    { u"ljót", 1 },
+    { u"hvít", 1 },
+    { u"et", 1 },
+    { u"ét", 1 },
+    { u"t", 0 },
+    { u"v", 0 },
+    { u"x", 0 },
+    { u"oný", 0 },
+    { u"hnny", 0 },
+    { u"ony", 0 },
+    { u"z", 0 },
+    { u"ley", 0 },
+    { u"frey", 0 },
+    { u"mothy", 0 },
+    { u"immy", 0 },
+    { u"mary", 1 },
+    { u"ry", 0 },
+    { u"by", 0 },
+    { u"ky", 0 },
+    { u"tove", 1 },
+    { u"ve", 0 },
+    { u"gen", 0 },
+    { u"rren", 0 },
+    { u"ven", 0 },
+    { u"hen", 0 },
+    { u"allen", 0 },
+    { u"en", 1 },
+    { u"n", 0 },
+    { u"hep", 0 },
+    { u"yne", 0 },
+    { u"ruce", 0 },
+    { u"beth", 1 },
+    { u"dith", 1 },
+    { u"ruth", 1 },
+    { u"erth", 1 },
+    { u"th", 0 },
+    { u"ew", 0 },
+    { u"ph", 0 },
+    { u"bro", 1 },
+    { u"o", 0 },
+    { u"arc", 0 },
+    { u"ric", 0 },
+    { u"rich", 0 },
+    { u"kaj", 0 },
+    { u"kay", 0 },
+    { u"lin", 1 },
+    { u"tof", 0 },
+    { u"moha", 0 },
+    { u"mohe", 0 },
+    { u"é", 0 },
+    { u"an", 0 },
+    { u"rid", 1 },
+    { u"ej", 0 },
+    { u"liam", 0 },
+    { u"iam", 1 },
+    { u"e", 1 },
+    { u"ý", 1 },
+    { u"y", 1 },
+    { u"ah", 1 },
 };
 static_assert(std::size(kEndings) == 161, "the endings table has 161 entries");
 
@@ -257,7 +396,7 @@ int Gender_from_name(const QString &name)
             break;
         }
     if (code == 5) {
-        for (const char16_t *s : {u"son", u"sen", u"vic", u"vich", u"vych"})
+        for (const char16_t *s : { u"son", u"sen", u"vic", u"vich", u"vych" })
             if (lower.endsWith(QStringView(s)))
                 return 0;
     }
@@ -267,9 +406,12 @@ int Gender_from_name(const QString &name)
 int Gender_code_from_name(const QString &name)
 {
     switch (Gender_from_name(name)) {
-    case 0: return 1;
-    case 1: return 2;
-    default: return 3;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    default:
+        return 3;
     }
 }
 

@@ -12,11 +12,11 @@ namespace glimra {
 // Ten digits, or eleven with "-" in the 7th place; day 01-31 (41-71 for a company), month
 // 01-12, century digit 5, 8, 9 or 0, and the check digit of the weights 3 2 7 6 5 4 3 2.
 bool Kt_valid(const QString &text);
-QString Kt_strip(const QString &text);        // without "-" and " "
-QString Kt_hyphenate(const QString &text);    // "0101302989" -> "010130-2989"
-QString Kt_display(const QString &text);      // hyphen after the 6th character
-QString Kt_birth_year(const QString &text);   // "1930"
-QString Kt_birth_date_text(const QString &text);   // "01.01.1930"; "31.12.1899" when none
+QString Kt_strip(const QString &text); // without "-" and " "
+QString Kt_hyphenate(const QString &text); // "0101302989" -> "010130-2989"
+QString Kt_display(const QString &text); // hyphen after the 6th character
+QString Kt_birth_year(const QString &text); // "1930"
+QString Kt_birth_date_text(const QString &text); // "01.01.1930"; "31.12.1899" when none
 // The age; it rises on the day after the birthday. -1 when it cannot be worked out.
 int Kt_age(const QString &text);
 // The age; it rises on the birthday. -1 when it cannot be worked out or is above 120.

@@ -45,7 +45,7 @@ inline int readInt(QStringView text, int fallback, bool *ok = nullptr)
             return fallback;
         if (hex) {
             if (digits == 0 && d == 0)
-                continue;   // leading zeros do not count against the 8 digits
+                continue; // leading zeros do not count against the 8 digits
             if (++digits > 8)
                 return fallback;
             value = value * 16 + d;

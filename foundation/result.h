@@ -11,7 +11,12 @@ template <typename T>
 class Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
-    static Result failure(QString message) { Result r; r.m_error = std::move(message); return r; }
+    static Result failure(QString message)
+    {
+        Result r;
+        r.m_error = std::move(message);
+        return r;
+    }
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -32,7 +37,13 @@ private:
 class Status {
 public:
     Status() = default;
-    static Status failure(QString message) { Status s; s.m_failed = true; s.m_error = std::move(message); return s; }
+    static Status failure(QString message)
+    {
+        Status s;
+        s.m_failed = true;
+        s.m_error = std::move(message);
+        return s;
+    }
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
     const QString &error() const { return m_error; }

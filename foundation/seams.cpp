@@ -17,10 +17,14 @@ namespace glimra {
 QString askCaption(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Warning: return QStringLiteral("Viðvörun");
-    case MsgKind::Error: return QStringLiteral("Villa");
-    case MsgKind::Info: return QStringLiteral("Upplýsingar");
-    case MsgKind::Choice: return QStringLiteral("Valkostur");
+    case MsgKind::Warning:
+        return QStringLiteral("Viðvörun");
+    case MsgKind::Error:
+        return QStringLiteral("Villa");
+    case MsgKind::Info:
+        return QStringLiteral("Upplýsingar");
+    case MsgKind::Choice:
+        return QStringLiteral("Valkostur");
     }
     return {};
 }
@@ -69,8 +73,7 @@ public:
         QNetworkRequest req(request.url);
         for (const auto &h : request.headers)
             req.setRawHeader(h.first, h.second);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         // The transfer time-out restarts whenever data moves; together with the connect
         // time-out below it gives the connect and read time-outs the settings ask for.
         req.setTransferTimeout(request.readTimeoutMs);

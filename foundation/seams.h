@@ -60,10 +60,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    int status = 0;          // HTTP status; 0 when no answer came
+    int status = 0; // HTTP status; 0 when no answer came
     QByteArray body;
-    QMap<QByteArray, QByteArray> headers;   // names in lower case
-    QString error;           // empty when the request was answered
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QString error; // empty when the request was answered
     bool timedOut = false;
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
 };
@@ -82,8 +82,7 @@ public:
     virtual ~Launcher() = default;
     // Starts a program. When wait is set, blocks until it ends and gives its exit code;
     // otherwise returns once it has started. False when it could not be started.
-    virtual bool start(const QString &program, const QStringList &arguments, bool wait,
-                       int *exitCode = nullptr) = 0;
+    virtual bool start(const QString &program, const QStringList &arguments, bool wait, int *exitCode = nullptr) = 0;
     // Opens a document, folder or address with the program the system associates with it.
     virtual bool open(const QUrl &target) = 0;
 };

@@ -193,7 +193,7 @@ bool Phone_is_mobile(const QString &text)
     else if (text.startsWith(QStringLiteral("354")))
         at = 3;
     if (at >= text.size() - 1)
-        return false;   // nothing follows, or it is the last character
+        return false; // nothing follows, or it is the last character
     const QChar c = text[at];
     return c == u'6' || c == u'7' || c == u'8';
 }
@@ -232,10 +232,7 @@ bool Email_valid(const QString &text)
 
 // ---- Numbers --------------------------------------------------------------------------
 
-qint32 Text_to_int(const QString &text)
-{
-    return detail::readInt(QStringView(text).trimmed(), 0);
-}
+qint32 Text_to_int(const QString &text) { return detail::readInt(QStringView(text).trimmed(), 0); }
 
 namespace {
 // The value in thousandths, and whether the text was read as negative.

@@ -15,11 +15,11 @@ QString Number_word(qint64 n, const QString &singular, const QString &plural);
 // The part before the first separator; text keeps what follows it. Without the separator
 // (or with an empty one) the head is the whole text and the text becomes empty.
 QString Split_head(QString &text, const QString &separator);
-QString Trim_blanks(const QString &text);   // only the space character
+QString Trim_blanks(const QString &text); // only the space character
 QString Remove_percent(const QString &text);
 QString Remove_dots(const QString &text);
 QString Collapse_backslashes(const QString &text);
-QString Show_control_chars(const QString &text);   // "\t" -> "{9}"
+QString Show_control_chars(const QString &text); // "\t" -> "{9}"
 QString Percent_encode(const QString &text);
 // More than one word and the last begins with a digit and is shorter than 5 characters.
 bool Ends_with_number(const QString &text);
@@ -50,16 +50,16 @@ qint32 Text_to_int(const QString &text);
 double Text_to_decimal(const QString &text);
 // 255 for an empty text; otherwise the value in tenths, rounded.
 int Text_to_tenths(const QString &text);
-QString Tenths_byte_text(int value);   // 255 -> "", 20 -> "2", 25 -> "2.5"
-QString Tenths_text(int value);        // 25 -> "2.5", 20 -> "2.0"
-QString Number_4(int value);           // 5 -> "0005"
-QString Money_text(qint32 kronur);     // 1234567 -> "1.234.567"
+QString Tenths_byte_text(int value); // 255 -> "", 20 -> "2", 25 -> "2.5"
+QString Tenths_text(int value); // 25 -> "2.5", 20 -> "2.0"
+QString Number_4(int value); // 5 -> "0005"
+QString Money_text(qint32 kronur); // 1234567 -> "1.234.567"
 QString Money_column(qint32 kronur, int width);
-QString Thousands_text(qint64 value);  // 19999 -> "19.999"
+QString Thousands_text(qint64 value); // 19999 -> "19.999"
 
 // ---- Column padding -------------------------------------------------------------------
-QString Pad_right(const QString &text, int width);      // padded, then cut to the width
-QString Pad_right_min(const QString &text, int width);  // padded; a longer text stays whole
-QString Pad_left(const QString &text, int width);       // padded; a longer text keeps its right end
+QString Pad_right(const QString &text, int width); // padded, then cut to the width
+QString Pad_right_min(const QString &text, int width); // padded; a longer text stays whole
+QString Pad_left(const QString &text, int width); // padded; a longer text keeps its right end
 
 } // namespace glimra

@@ -22,7 +22,10 @@ const QString kTexti = QStringLiteral("TEXTI.DB");
 const QString kLTexti = QStringLiteral("LTexti.db");
 const QString kFylgi = QStringLiteral("FylgiSkj.DB");
 
-QString notFound(int n) { return QString::number(n) + QStringLiteral(": ") + QStringLiteral("Sjúklingur fannst ekki!"); }
+QString notFound(int n)
+{
+    return QString::number(n) + QStringLiteral(": ") + QStringLiteral("Sjúklingur fannst ekki!");
+}
 
 // Deletes every record of patient n in a table with an index on its patient number.
 bool deleteByPatient(Table &t, const QString &index, int n, QString *error)
@@ -31,7 +34,7 @@ bool deleteByPatient(Table &t, const QString &index, int n, QString *error)
         return false;
     if (!t.setIndexName(index, error))
         return false;
-    t.setRange({n}, {n});
+    t.setRange({ n }, { n });
     while (t.first()) {
         if (!t.deleteRecord(error))
             return false;
@@ -44,14 +47,19 @@ bool deleteByPatient(Table &t, const QString &index, int n, QString *error)
 
 QStringList genderItems()
 {
-    return {QStringLiteral("Óskilgr."), QStringLiteral("Maður"), QStringLiteral("Kona"), QStringLiteral("Ekki vitað")};
+    return { QStringLiteral("Óskilgr."), QStringLiteral("Maður"), QStringLiteral("Kona"),
+        QStringLiteral("Ekki vitað") };
 }
-QStringList statusItems() { return {QStringLiteral("Virkur"), QStringLiteral("Óvirkur"), QStringLiteral("Látinn")}; }
+QStringList statusItems() { return { QStringLiteral("Virkur"), QStringLiteral("Óvirkur"), QStringLiteral("Látinn") }; }
 QStringList feeClassItems()
 {
-    return {QStringLiteral("Almennt"), QStringLiteral("SÍ-almennt"), QStringLiteral("Sérkjör"), QStringLiteral("SÍ-barnataxti")};
+    return { QStringLiteral("Almennt"), QStringLiteral("SÍ-almennt"), QStringLiteral("Sérkjör"),
+        QStringLiteral("SÍ-barnataxti") };
 }
-QStringList gsmopItems() { return {QString(), QStringLiteral("Siminn"), QStringLiteral("Vodafone"), QStringLiteral("Nova")}; }
+QStringList gsmopItems()
+{
+    return { QString(), QStringLiteral("Siminn"), QStringLiteral("Vodafone"), QStringLiteral("Nova") };
+}
 
 int statusFromFlags(int flags)
 {
@@ -74,10 +82,7 @@ int flagsFromPage(int oldFlags, int status, bool wantsSms)
     return f;
 }
 
-QString trprosText(int trpros, bool hasValue)
-{
-    return hasValue ? QString::number(trpros) + u'%' : QString();
-}
+QString trprosText(int trpros, bool hasValue) { return hasValue ? QString::number(trpros) + u'%' : QString(); }
 
 int trprosValue(const QString &text, bool *hasValue)
 {
@@ -102,7 +107,7 @@ bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, Patient
     auto pat = patientsTable(data, kPatient);
     if (!pat || !pat->open(error))
         return false;
-    if (!pat->findKey({punique})) {
+    if (!pat->findKey({ punique })) {
         if (error)
             *error = notFound(punique);
         return false;
@@ -143,7 +148,7 @@ bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, Patient
     auto texti = patientsTable(data, kTexti);
     if (!texti || !texti->open(error))
         return false;
-    if (texti->findKey({punique})) {
+    if (texti->findKey({ punique })) {
         tx.text = texti->text(QStringLiteral("Text"));
         tx.diag = texti->text(QStringLiteral("Diag"));
         tx.warn = texti->text(QStringLiteral("Warn"));
@@ -157,7 +162,7 @@ bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, Patient
     texti->close();
 
     auto lt = patientsTable(data, kLTexti);
-    if (lt && lt->open() && lt->findKey({punique, 0}))
+    if (lt && lt->open() && lt->findKey({ punique, 0 }))
         r.notes = lt->text(QStringLiteral("Text"));
     if (lt)
         lt->close();
@@ -181,7 +186,7 @@ QList<AttachmentInfo> loadAttachments(TDataForm &data, int punique)
     if (!unit.locked() || !t)
         return out;
     t->setIndexName(QStringLiteral("uniqx"));
-    t->setRange({punique}, {punique});
+    t->setRange({ punique }, { punique });
     if (!t->open())
         return out;
     for (bool more = t->first(); more; more = t->next()) {
@@ -235,8 +240,8 @@ QString phoneLeave(const QString &typed, bool dash) { return Phone_display(typed
 
 // ---- Saving ----------------------------------------------------------------------------------
 
-SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, const QString &openKennitala,
-                       bool nameChanged)
+SaveOutcome GeymaClick(
+    TDataForm &data, const PatientRecord &page, bool isNew, const QString &openKennitala, bool nameChanged)
 {
     SaveOutcome out;
     const QString kt = page.kennitala.trimmed();
@@ -247,8 +252,8 @@ SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, c
         return out;
     }
     if (!Kt_valid(kt) && !Date_ddmmyy_valid(kt)) {
-        if (!Ask_warning(QStringLiteral("Kennitalan / dagsetningin er röng!") + QStringLiteral("\r\n") +
-                         QStringLiteral("Viltu samt halda áfram?"))) {
+        if (!Ask_warning(QStringLiteral("Kennitalan / dagsetningin er röng!") + QStringLiteral("\r\n")
+                + QStringLiteral("Viltu samt halda áfram?"))) {
             Show_error(QStringLiteral("Kennitalan / dagsetningin er röng!"));
             out.focusControl = QStringLiteral("idic");
             return out;
@@ -294,7 +299,7 @@ SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, c
         auto texti = patientsTable(data, kTexti);
         if (!texti || !texti->open(&error))
             return fail(error);
-        if (!texti->findKey({n})) {
+        if (!texti->findKey({ n })) {
             if (!texti->append(&error))
                 return fail(error);
             texti->setValue(QStringLiteral("Unique"), n);
@@ -303,7 +308,7 @@ SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, c
         }
         texti->close();
     } else {
-        if (!pat->findKey({n}))
+        if (!pat->findKey({ n }))
             return fail(notFound(n));
         oldFlags = pat->integer(QStringLiteral("warn_flag"));
         if (!pat->edit(&error))
@@ -344,7 +349,7 @@ SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, c
     auto lt = patientsTable(data, kLTexti);
     if (!lt || !lt->open(&error))
         return fail(error);
-    if (lt->findKey({n, 0})) {
+    if (lt->findKey({ n, 0 })) {
         if (!lt->edit(&error))
             return fail(error);
     } else {
@@ -366,7 +371,7 @@ SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, c
     if (!pno.isEmpty() && !place.isEmpty()) {
         auto pn = patientsTable(data, QStringLiteral("PNUM.DB"));
         if (pn && pn->open()) {
-            bool ok = pn->findKey({pno}) ? pn->edit() : pn->append();
+            bool ok = pn->findKey({ pno }) ? pn->edit() : pn->append();
             if (ok) {
                 pn->setValue(QStringLiteral("Num"), pno);
                 pn->setValue(QStringLiteral("Sveit"), place);
@@ -388,7 +393,7 @@ bool cardHasLines(TDataForm &data, int punique)
     auto rec = patientsTable(data, QStringLiteral("rec.db"));
     if (!rec)
         return false;
-    rec->setRange({punique}, {punique});
+    rec->setRange({ punique }, { punique });
     if (!rec->open())
         return false;
     const bool any = rec->first();
@@ -422,16 +427,16 @@ bool EydaClick(TDataForm &data, int punique, const PatientHooks &hooks)
         auto pat = patientsTable(data, kPatient);
         if (!pat || !pat->open(&error))
             return fail(error);
-        if (pat->findKey({punique}) && !pat->deleteRecord(&error))
+        if (pat->findKey({ punique }) && !pat->deleteRecord(&error))
             return fail(error);
         pat->close();
         auto texti = patientsTable(data, kTexti);
         if (!texti || !texti->open(&error))
             return fail(error);
-        if (texti->findKey({punique}) && !texti->deleteRecord(&error))
+        if (texti->findKey({ punique }) && !texti->deleteRecord(&error))
             return fail(error);
         texti->close();
-        for (const char *table : {"dagbok.DB", "gironum.DB"}) {
+        for (const char *table : { "dagbok.DB", "gironum.DB" }) {
             auto t = patientsTable(data, QString::fromLatin1(table));
             if (!t || !deleteByPatient(*t, QStringLiteral("uniqx"), punique, &error))
                 return fail(error);
@@ -447,8 +452,8 @@ bool EydaClick(TDataForm &data, int punique, const PatientHooks &hooks)
     }
     // The working list of the local folder.
     if (auto gl = patientsTable(data, QStringLiteral("girolist.db"))) {
-        if (data.localStore() && data.localStore()->hasTable(QStringLiteral("girolist.db")) &&
-            !deleteByPatient(*gl, QStringLiteral("uniqx"), punique, &error))
+        if (data.localStore() && data.localStore()->hasTable(QStringLiteral("girolist.db"))
+            && !deleteByPatient(*gl, QStringLiteral("uniqx"), punique, &error))
             Log_event(QStringLiteral("EydaClick"), error);
     }
     Log_details(QStringLiteral("Afskráning"), QStringLiteral("Sjúklingur=%1").arg(punique));
@@ -462,7 +467,7 @@ int GetPatienttype(TDataForm &data, int punique)
     UnitOfWork unit(data);
     auto pat = patientsTable(data, kPatient);
     int t = 0;
-    if (unit.locked() && pat && pat->open() && pat->findKey({punique}))
+    if (unit.locked() && pat && pat->open() && pat->findKey({ punique }))
         t = qBound(0, pat->text(QStringLiteral("type")).toInt(), 3);
     if (pat)
         pat->close();
@@ -478,7 +483,7 @@ bool editPatient(TDataForm &data, int punique, const std::function<void(Table &)
         return false;
     QString error;
     auto pat = patientsTable(data, kPatient);
-    if (!pat || !pat->open(&error) || !pat->findKey({punique}) || !pat->edit(&error)) {
+    if (!pat || !pat->open(&error) || !pat->findKey({ punique }) || !pat->edit(&error)) {
         unit.rollback();
         Show_error(error.isEmpty() ? notFound(punique) : QStringLiteral("Villa: ") + error);
         return false;
@@ -530,7 +535,8 @@ bool saveTextiField(TDataForm &data, int punique, const QString &field, const QS
         Show_error(QStringLiteral("Villa: ") + error);
         return false;
     }
-    const bool ok = t->findKey({punique}) ? t->edit(&error) : (t->append(&error) && t->setValue(QStringLiteral("Unique"), punique));
+    const bool ok = t->findKey({ punique }) ? t->edit(&error)
+                                            : (t->append(&error) && t->setValue(QStringLiteral("Unique"), punique));
     if (!ok || !t->setValue(field, text, &error) || !t->post(&error)) {
         unit.rollback();
         Show_error(QStringLiteral("Villa: ") + error);
@@ -550,7 +556,7 @@ QByteArray loadPicture(TDataForm &data, int punique)
     if (!unit.locked() || !t)
         return jpeg;
     t->setIndexName(QStringLiteral("uniqx"));
-    t->setRange({punique}, {punique});
+    t->setRange({ punique }, { punique });
     if (t->open()) {
         for (bool more = t->first(); more; more = t->next()) {
             if (t->integer(QStringLiteral("Flags")) & 0x1) {
@@ -568,7 +574,7 @@ namespace {
 bool deletePictureRecords(Table &t, int punique, QString *error)
 {
     t.setIndexName(QStringLiteral("uniqx"));
-    t.setRange({punique}, {punique});
+    t.setRange({ punique }, { punique });
     if (!t.isOpen() && !t.open(error))
         return false;
     bool more = t.first();
@@ -692,7 +698,7 @@ QString expandSkjalasafn(const QString &pattern, int punique, const QString &nam
 }
 
 QString copyPatientText(const QString &templateText, const OpenPatientValues &v,
-                        const std::function<QString(const QString &)> &replaceVariables)
+    const std::function<QString(const QString &)> &replaceVariables)
 {
     if (replaceVariables)
         return replaceVariables(templateText);
@@ -707,10 +713,10 @@ QString copyPatientText(const QString &templateText, const OpenPatientValues &v,
 
 QString copyChartText(const OpenPatientValues &v)
 {
-    return QStringLiteral("Nafn:\t") + v.name + QStringLiteral("\r\n") + QStringLiteral("Kennitala:") + u'\t' + v.kennitala +
-           QStringLiteral("\r\n") + QStringLiteral("Heimili:") + u'\t' + v.address + QStringLiteral("\r\n") +
-           QStringLiteral("Póstnúmer:") + u'\t' + v.postcode + u' ' + v.place + QStringLiteral("\r\n") +
-           QStringLiteral("Símar:") + u'\t' + v.phoneSummary + QStringLiteral("\r\n");
+    return QStringLiteral("Nafn:\t") + v.name + QStringLiteral("\r\n") + QStringLiteral("Kennitala:") + u'\t'
+        + v.kennitala + QStringLiteral("\r\n") + QStringLiteral("Heimili:") + u'\t' + v.address + QStringLiteral("\r\n")
+        + QStringLiteral("Póstnúmer:") + u'\t' + v.postcode + u' ' + v.place + QStringLiteral("\r\n")
+        + QStringLiteral("Símar:") + u'\t' + v.phoneSummary + QStringLiteral("\r\n");
 }
 
 } // namespace glimra

@@ -19,32 +19,32 @@ class TDataForm;
 
 // The page's values, as the page shows them.
 struct PatientRecord {
-    int number = -1;            // uniqueic (-1 for a new patient)
-    QString name;               // nameic
-    QString address;            // heimaic
-    QString postcode;           // postcodeic
-    QString place;              // sveitic
-    QString kennitala;          // idic (Kt_display form)
+    int number = -1; // uniqueic (-1 for a new patient)
+    QString name; // nameic
+    QString address; // heimaic
+    QString postcode; // postcodeic
+    QString place; // sveitic
+    QString kennitala; // idic (Kt_display form)
     QString hphone, wphone, gsm;
     QString email, job, pgroup, reference;
     QString guardian, guardianId;
-    int lastDate = 0, initDate = 0, examDate = 0, completeDate = 0;   // read-only dates
-    QString trpros;             // "50%" (empty when none)
-    QString siStatus;           // SIstatus (address4)
-    int feeClass = FeeAlmennt;  // gjald
-    int gender = 0;             // CB_gender: 0 "Óskilgr.", 1 "Maður", 2 "Kona", 3 "Ekki vitað"
-    int status = 0;             // CB_status: 0 "Virkur", 1 "Óvirkur", 2 "Látinn"
-    bool wantsSms = true;       // smsbox
-    int gsmop = 0;              // "", "Siminn", "Vodafone", "Nova"
-    QString notes;              // NotesEdit (LTexti.db, Ref 0)
-    int flags = 0;              // warn_flag as read
+    int lastDate = 0, initDate = 0, examDate = 0, completeDate = 0; // read-only dates
+    QString trpros; // "50%" (empty when none)
+    QString siStatus; // SIstatus (address4)
+    int feeClass = FeeAlmennt; // gjald
+    int gender = 0; // CB_gender: 0 "Óskilgr.", 1 "Maður", 2 "Kona", 3 "Ekki vitað"
+    int status = 0; // CB_status: 0 "Virkur", 1 "Óvirkur", 2 "Látinn"
+    bool wantsSms = true; // smsbox
+    int gsmop = 0; // "", "Siminn", "Vodafone", "Nova"
+    QString notes; // NotesEdit (LTexti.db, Ref 0)
+    int flags = 0; // warn_flag as read
 };
 
 // The texts record TEXTI.DB of a patient.
 struct PatientTexts {
-    QString text;   // notes window "Texti"
-    QString diag;   // diagnosis
-    QString warn;   // warning window "Viðvörun"
+    QString text; // notes window "Texti"
+    QString diag; // diagnosis
+    QString warn; // warning window "Viðvörun"
 };
 
 // One attachment of FylgiSkj.DB (without its blob).
@@ -58,10 +58,10 @@ struct AttachmentInfo {
     QString skyring;
 };
 
-QStringList genderItems();      // "Óskilgr.", "Maður", "Kona", "Ekki vitað"
-QStringList statusItems();      // "Virkur", "Óvirkur", "Látinn"
-QStringList feeClassItems();    // "Almennt", "SÍ-almennt", "Sérkjör", "SÍ-barnataxti"
-QStringList gsmopItems();       // "", "Siminn", "Vodafone", "Nova"
+QStringList genderItems(); // "Óskilgr.", "Maður", "Kona", "Ekki vitað"
+QStringList statusItems(); // "Virkur", "Óvirkur", "Látinn"
+QStringList feeClassItems(); // "Almennt", "SÍ-almennt", "Sérkjör", "SÍ-barnataxti"
+QStringList gsmopItems(); // "", "Siminn", "Vodafone", "Nova"
 
 // warn_flag -> CB_status: 0x10 "Látinn" (wins), 0x200 "Óvirkur", otherwise "Virkur".
 int statusFromFlags(int flags);
@@ -79,29 +79,29 @@ QList<AttachmentInfo> loadAttachments(TDataForm &data, int punique);
 
 // ---- Typing checks ---------------------------------------------------------------------------
 struct KennitalaEnter {
-    QString text;        // Kt_display of the typed text
-    int feeClass = 0;    // the fee class afterwards
-    bool feeChanged = false;   // "Gjald sett á SÍ" is to be said
-    bool valid = false;  // move on; otherwise "Ógild kennitala!"
+    QString text; // Kt_display of the typed text
+    int feeClass = 0; // the fee class afterwards
+    bool feeChanged = false; // "Gjald sett á SÍ" is to be said
+    bool valid = false; // move on; otherwise "Ógild kennitala!"
 };
 KennitalaEnter kennitalaEnter(const QString &typed, int feeClass);
-QString kennitalaLeave(const QString &typed);           // Kt_hyphenate(Kt_strip(text))
-int nameLeaveGender(const QString &name, int gender);   // the gender afterwards
-QString phoneLeave(const QString &typed, bool dash);    // Phone_display
+QString kennitalaLeave(const QString &typed); // Kt_hyphenate(Kt_strip(text))
+int nameLeaveGender(const QString &name, int gender); // the gender afterwards
+QString phoneLeave(const QString &typed, bool dash); // Phone_display
 
 // ---- Saving ----------------------------------------------------------------------------------
 struct SaveOutcome {
     bool ok = false;
-    int number = -1;          // the patient's number (given now for a new patient)
-    QString focusControl;     // the box of a failed check ("idic", "nameic")
+    int number = -1; // the patient's number (given now for a new patient)
+    QString focusControl; // the box of a failed check ("idic", "nameic")
 };
 // GeymaClick: the checks in order (each stops with its message), then one unit of work: a new
 // patient gets Next_patient_number, its record and its TEXTI.DB record; an existing one is
 // edited; the name-index entries (when the name changed or the patient is new) and the notes
 // in LTexti.db go with it. The post code and place go to PNUM.DB afterwards.
 // openKennitala: the kennitala the open patient was read with.
-SaveOutcome GeymaClick(TDataForm &data, const PatientRecord &page, bool isNew, const QString &openKennitala,
-                       bool nameChanged);
+SaveOutcome GeymaClick(
+    TDataForm &data, const PatientRecord &page, bool isNew, const QString &openKennitala, bool nameChanged);
 
 // ---- Taking off the register -------------------------------------------------------------------
 // EydaClick: refused when the card has lines; asks for confirmation; then deletes the patient,
@@ -141,7 +141,7 @@ QString pictureFileName(int punique, const QString &name);
 QString expandSkjalasafn(const QString &pattern, int punique, const QString &name);
 // The clipboard text of "Afrita helstu upplýsingar á klippuborðið".
 QString copyPatientText(const QString &templateText, const OpenPatientValues &v,
-                        const std::function<QString(const QString &)> &replaceVariables = {});
+    const std::function<QString(const QString &)> &replaceVariables = {});
 // "Afrita uppl." of the chart page.
 QString copyChartText(const OpenPatientValues &v);
 

@@ -30,8 +30,8 @@ QStringList nameVariants(const QString &fullName)
     const QString first = name.left(firstSpace);
     const QString last = name.mid(lastSpace + 1);
     // What lies between the first and the last word, without the spaces that separate them.
-    const QString middle =
-        lastSpace > firstSpace ? name.mid(firstSpace + 1, lastSpace - firstSpace - 1).trimmed() : QString();
+    const QString middle
+        = lastSpace > firstSpace ? name.mid(firstSpace + 1, lastSpace - firstSpace - 1).trimmed() : QString();
     add(last + u' ' + first);
     if (middle.size() > 1) {
         const QString initial = middle.left(1);
@@ -51,7 +51,7 @@ bool deleteNameEntries(Table &leit, int n, QString *error)
         return false;
     if (!leit.setIndexName(QStringLiteral("Uniq"), error))
         return false;
-    leit.setRange({n}, {n});
+    leit.setRange({ n }, { n });
     // The range is the patient's entries: delete from the front until it is empty.
     for (int guard = 0; guard < 100000 && leit.first(); ++guard) {
         if (!leit.deleteRecord(error)) {
@@ -64,7 +64,7 @@ bool deleteNameEntries(Table &leit, int n, QString *error)
 }
 
 int writeNameEntries(Table &leit, const QString &name, int n, const QString &address, const QString &postcode,
-                     const QString &kennitala, QString *error)
+    const QString &kennitala, QString *error)
 {
     if (!leit.isOpen() && !leit.open(error))
         return -1;
@@ -94,11 +94,11 @@ void patientDisplayFields(TDataForm &data, int n, QString *address, QString *pos
     auto pat = patientsTable(data, QStringLiteral("Patient.DB"));
     if (!pat)
         return;
-    pat->setFieldsToRead({QStringLiteral("address0"), QStringLiteral("postcode"), QStringLiteral("id")});
+    pat->setFieldsToRead({ QStringLiteral("address0"), QStringLiteral("postcode"), QStringLiteral("id") });
     pat->setPageSizes(1, 1);
     if (!pat->open())
         return;
-    if (pat->findKey({n})) {
+    if (pat->findKey({ n })) {
         *address = pat->text(QStringLiteral("address0"));
         *postcode = pat->text(QStringLiteral("postcode"));
         *kennitala = pat->text(QStringLiteral("id"));
@@ -123,8 +123,8 @@ int Update_flex_in_unit(TDataForm &data, const QString &name, int n, QString *er
     const int added = writeNameEntries(*leit, name, n, address, postcode, kennitala, error);
     leit->close();
     if (added >= 0)
-        Log_very_detailed(QStringLiteral("Update_flex"),
-                          QStringLiteral("nafn=%1 eink=%2 orec=%3").arg(name).arg(n).arg(added));
+        Log_very_detailed(
+            QStringLiteral("Update_flex"), QStringLiteral("nafn=%1 eink=%2 orec=%3").arg(name).arg(n).arg(added));
     return added;
 }
 
@@ -169,8 +169,8 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
     for (const IndexDef &ix : leitDef.indexes)
         if (!store->execDirect(store->dialect().dropIndex(leitDef, ix.name), error))
             return -1;
-    pat->setFieldsToRead({QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
-                          QStringLiteral("postcode"), QStringLiteral("id")});
+    pat->setFieldsToRead({ QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
+        QStringLiteral("postcode"), QStringLiteral("id") });
     pat->setPageSizes(1000, 5000);
     if (!pat->open(error))
         return -1;
@@ -181,9 +181,9 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
     int written = 0;
     for (bool more = pat->first(); more; more = pat->next()) {
         const int n = pat->integer(QStringLiteral("punique"));
-        const int added = writeNameEntries(*leit, pat->text(QStringLiteral("name")), n,
-                                           pat->text(QStringLiteral("address0")), pat->text(QStringLiteral("postcode")),
-                                           pat->text(QStringLiteral("id")), error);
+        const int added
+            = writeNameEntries(*leit, pat->text(QStringLiteral("name")), n, pat->text(QStringLiteral("address0")),
+                pat->text(QStringLiteral("postcode")), pat->text(QStringLiteral("id")), error);
         if (added < 0)
             return -1;
         written += added;

@@ -22,8 +22,8 @@ QStringList nameVariants(const QString &fullName);
 
 // Within the caller's unit of work: replaces the entries of patient n by the variants of name,
 // with the display fields given. Gives the number of entries added, -1 on failure (*error).
-int writeNameEntries(Table &leit, const QString &name, int n, const QString &address,
-                     const QString &postcode, const QString &kennitala, QString *error);
+int writeNameEntries(Table &leit, const QString &name, int n, const QString &address, const QString &postcode,
+    const QString &kennitala, QString *error);
 // Within the caller's unit of work: deletes every entry of patient n; false on failure.
 bool deleteNameEntries(Table &leit, int n, QString *error);
 
@@ -37,7 +37,6 @@ int Update_flex_in_unit(TDataForm &data, const QString &name, int n, QString *er
 // work. progress (optional) gets the patients done and the total every 100 patients and may
 // answer false to stop (nothing is then changed). Returns the number of entries written, or -1
 // (*error) when the rebuild failed or was stopped.
-int rebuildNameIndex(TDataForm &data, QString *error,
-                     const std::function<bool(int done, int total)> &progress = {});
+int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(int done, int total)> &progress = {});
 
 } // namespace glimra

@@ -10,10 +10,7 @@
 
 namespace glimra {
 
-OpenPatient::OpenPatient()
-{
-    m_values.name = QStringLiteral("Enginn sjúklingur inni!");
-}
+OpenPatient::OpenPatient() { m_values.name = QStringLiteral("Enginn sjúklingur inni!"); }
 
 void OpenPatient::setStofnModified(bool on)
 {
@@ -56,8 +53,8 @@ QString OpenPatient::phoneSummary(const QString &gsm, const QString &hphone, con
 
 QString OpenPatient::header(const OpenPatientValues &v, bool showKennitala, bool showPhones)
 {
-    QString h = QString::number(v.number) + QStringLiteral(" - ") + v.name + QStringLiteral(" (") +
-                QString::number(v.age) + QStringLiteral(") ");
+    QString h = QString::number(v.number) + QStringLiteral(" - ") + v.name + QStringLiteral(" (")
+        + QString::number(v.age) + QStringLiteral(") ");
     if (showKennitala)
         h += v.kennitala;
     const QString summary = showPhones ? v.phoneSummary : QString();
@@ -68,7 +65,7 @@ QString OpenPatient::header(const OpenPatientValues &v, bool showKennitala, bool
 
 OpenPatient &openPatient()
 {
-    static OpenPatient *p = new OpenPatient;   // lives for the whole run
+    static OpenPatient *p = new OpenPatient; // lives for the whole run
     return *p;
 }
 
@@ -85,7 +82,7 @@ bool readOpenPatientValues(TDataForm &data, int punique, OpenPatientValues *out,
         auto pat = patientsTable(data, QStringLiteral("Patient.DB"));
         if (!pat || !pat->open(error))
             return false;
-        if (!pat->findKey({punique})) {
+        if (!pat->findKey({ punique })) {
             if (error)
                 *error = QString::number(punique) + QStringLiteral(": Sjúklingur fannst ekki!");
             return false;
@@ -119,7 +116,7 @@ bool readOpenPatientValues(TDataForm &data, int punique, OpenPatientValues *out,
         // The next appointment: the earliest booking not before today.
         auto dag = patientsTable(data, QStringLiteral("dagbok.DB"));
         if (dag && dag->setIndexName(QStringLiteral("uniq2x"))) {
-            dag->setRange({punique, Day_today()}, {punique, std::numeric_limits<int>::max()});
+            dag->setRange({ punique, Day_today() }, { punique, std::numeric_limits<int>::max() });
             dag->setPageSizes(1, 1);
             if (dag->open() && dag->first())
                 v.nextAppointment = dag->integer(QStringLiteral("Dags"));

@@ -18,39 +18,39 @@ class TDataForm;
 
 // Bits of Patient.DB warn_flag.
 enum PatientFlag : int {
-    FlagDead = 0x10,        // "Látinn"
-    FlagComplete = 0x100,   // "Meðferð lokið"
-    FlagInactive = 0x200,   // "Óvirkur"
-    FlagWantsSms = 0x400,   // "Vill fá SMS"
+    FlagDead = 0x10, // "Látinn"
+    FlagComplete = 0x100, // "Meðferð lokið"
+    FlagInactive = 0x200, // "Óvirkur"
+    FlagWantsSms = 0x400, // "Vill fá SMS"
 };
 
 // Fee classes (Patient.DB type).
 enum FeeClass : int { FeeAlmennt = 0, FeeSiAlmennt = 1, FeeSerkjor = 2, FeeSiBarnataxti = 3 };
 
 struct OpenPatientValues {
-    int number = -1;              // punique; -1 with no patient open
-    QString name;                 // "Enginn sjúklingur inni!" with none
-    QString kennitala;            // display form (Kt_display)
-    int age = -1;                 // Kt_age
+    int number = -1; // punique; -1 with no patient open
+    QString name; // "Enginn sjúklingur inni!" with none
+    QString kennitala; // display form (Kt_display)
+    int age = -1; // Kt_age
     QString address;
     QString postcode;
-    QString place;                // the post code's place (PNUM.DB)
+    QString place; // the post code's place (PNUM.DB)
     QString hphone, wphone, gsm;
-    QString phoneSummary;         // gsm, home and work joined by spaces, trimmed
+    QString phoneSummary; // gsm, home and work joined by spaces, trimmed
     QString guardian;
     QString guardianId;
-    int recallDay = 0;            // rec_date
-    int recallInterval = 0;       // rec_repeat
-    int recallDuration = 0;       // rec_duration
-    QString recallText;           // rec_text
-    int feeClass = FeeAlmennt;    // type
-    int flags = 0;                // warn_flag
-    int insurerShare = 0;         // trpros (per cent)
-    QString siStatus;             // address4: the status text at SÍ
-    int nextAppointment = 0;      // earliest dagbok.DB Dags not before today; 0 for none
+    int recallDay = 0; // rec_date
+    int recallInterval = 0; // rec_repeat
+    int recallDuration = 0; // rec_duration
+    QString recallText; // rec_text
+    int feeClass = FeeAlmennt; // type
+    int flags = 0; // warn_flag
+    int insurerShare = 0; // trpros (per cent)
+    QString siStatus; // address4: the status text at SÍ
+    int nextAppointment = 0; // earliest dagbok.DB Dags not before today; 0 for none
     QString email;
     int gender = 0;
-    int lastVisit = 0;            // last_date
+    int lastVisit = 0; // last_date
 };
 
 // The hooks through which the later subsystems take part in opening, saving and closing a
@@ -85,8 +85,8 @@ struct PatientHooks {
     // The last national-registry look-up of this run, for the new patient from a kennitala
     // search: fills *name, *address, *postcode, *place, *guardianId, *guardian and gives true
     // when the kennitala is the one last looked up.
-    std::function<bool(const QString &kennitala, QString *name, QString *address, QString *postcode,
-                       QString *place, QString *guardianId, QString *guardian)>
+    std::function<bool(const QString &kennitala, QString *name, QString *address, QString *postcode, QString *place,
+        QString *guardianId, QString *guardian)>
         lastRegistryLookup;
     // The waiting-list entry of the patient (appointment book).
     std::function<QString(int punique)> waitingListEntry;

@@ -14,8 +14,8 @@ namespace {
 const QString kPatient = QStringLiteral("Patient.DB");
 const QString kOO = QStringLiteral("öö");
 // What a result row shows: a search reads only these of the patient's hundred-odd fields.
-const QStringList kRowFields = {QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
-                                QStringLiteral("postcode"), QStringLiteral("id")};
+const QStringList kRowFields = { QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
+    QStringLiteral("postcode"), QStringLiteral("id") };
 
 PatientRow rowOf(const Table &t)
 {
@@ -41,22 +41,30 @@ bool isSearchLetter(QChar c)
 
 QStringList searchFieldCaptions()
 {
-    return {QStringLiteral("Nafn"),      QStringLiteral("Heimili"), QStringLiteral("Póstnúmer"),
-            QStringLiteral("Kennitala"), QStringLiteral("Hópur"),   QStringLiteral("Númer"),
-            QStringLiteral("Símanúmer"), QStringLiteral("Tilvísun")};
+    return { QStringLiteral("Nafn"), QStringLiteral("Heimili"), QStringLiteral("Póstnúmer"),
+        QStringLiteral("Kennitala"), QStringLiteral("Hópur"), QStringLiteral("Númer"), QStringLiteral("Símanúmer"),
+        QStringLiteral("Tilvísun") };
 }
 
 QString searchFieldColumn(int field)
 {
     switch (field) {
-    case FieldHeimili: return QStringLiteral("address0");
-    case FieldPostnumer: return QStringLiteral("postcode");
-    case FieldKennitala: return QStringLiteral("id");
-    case FieldHopur: return QStringLiteral("pgroup");
-    case FieldNumer: return QStringLiteral("punique");
-    case FieldSimanumer: return QString();
-    case FieldTilvisun: return QStringLiteral("reference");
-    default: return QStringLiteral("name");
+    case FieldHeimili:
+        return QStringLiteral("address0");
+    case FieldPostnumer:
+        return QStringLiteral("postcode");
+    case FieldKennitala:
+        return QStringLiteral("id");
+    case FieldHopur:
+        return QStringLiteral("pgroup");
+    case FieldNumer:
+        return QStringLiteral("punique");
+    case FieldSimanumer:
+        return QString();
+    case FieldTilvisun:
+        return QStringLiteral("reference");
+    default:
+        return QStringLiteral("name");
     }
 }
 
@@ -92,7 +100,8 @@ int strengurExit(const QString &text, int field)
 QString Count_text(int count)
 {
     return Number_word(count, QStringLiteral("Alls fannst"), QStringLiteral("Alls fundust")) + u' '
-           + QString::number(count) + u' ' + Number_word(count, QStringLiteral("sjúklingur"), QStringLiteral("sjúklingar"));
+        + QString::number(count) + u' '
+        + Number_word(count, QStringLiteral("sjúklingur"), QStringLiteral("sjúklingar"));
 }
 
 Filter Prefix_filter(const QString &field, const QString &text)
@@ -123,7 +132,7 @@ SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &ra
     if (!t->open(&r.error))
         return r;
     if (!rangeStart.isEmpty() || !rangeEnd.isEmpty())
-        t->setRange({rangeStart}, {rangeEnd});
+        t->setRange({ rangeStart }, { rangeEnd });
     const int count = t->recordCount(&r.error);
     if (count <= 0) {
         t->close();
@@ -157,15 +166,15 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
     }
     pat->setFieldsToRead(kRowFields);
     pat->setPageSizes(1, 1);
-    leit->setFieldsToRead({QStringLiteral("Name"), QStringLiteral("Uniq")});
+    leit->setFieldsToRead({ QStringLiteral("Name"), QStringLiteral("Uniq") });
     leit->setIndexName(QStringLiteral("Name"));
-    leit->setPageSizes(128, 256);   // the matches end where the names stop beginning with the text
+    leit->setPageSizes(128, 256); // the matches end where the names stop beginning with the text
     if (!pat->open(&r.error) || !leit->open(&r.error))
         return r;
     const QString wanted = text.toLower();
     const qsizetype n = wanted.size();
     QSet<int> seen;
-    if (!wanted.isEmpty() && leit->findNearest({text})) {
+    if (!wanted.isEmpty() && leit->findNearest({ text })) {
         for (; !leit->eof(); leit->next()) {
             const QString name = leit->text(QStringLiteral("Name"));
             // The index is in name order without regard to case: the matches are contiguous,
@@ -178,15 +187,15 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
             seen.insert(uniq);
             if (r.rows.size() >= kPatientsListRows)
                 continue;
-            if (pat->findKey({uniq})) {
+            if (pat->findKey({ uniq })) {
                 r.rows << rowOf(*pat);
             } else {
                 PatientRow row;
                 row.number = uniq;
                 row.name = name;
                 r.rows << row;
-                Log_very_detailed(QStringLiteral("Flex_search"),
-                                  QStringLiteral("Fann ekki:  uniq=%1 nafn = %2").arg(uniq).arg(name));
+                Log_very_detailed(
+                    QStringLiteral("Flex_search"), QStringLiteral("Fann ekki:  uniq=%1 nafn = %2").arg(uniq).arg(name));
             }
         }
     }
@@ -194,7 +203,7 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
     r.count = int(seen.size());
     if (r.count == 1) {
         r.single = r.rows.first().number;
-        if (!pat->findKey({r.single})) {
+        if (!pat->findKey({ r.single })) {
             Show_info(QStringLiteral("Fann ekki: ") + QString::number(r.single));
             r.single = -1;
         }
@@ -247,7 +256,8 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
         result = Hefja_nafnaleit(m_data, text);
         searched = result.count > 0;
         if (!searched)
-            Log_very_detailed(QStringLiteral("Flex_search"), text + QStringLiteral(": Ekkert fannst, venjuleg leit framkvæmd"));
+            Log_very_detailed(
+                QStringLiteral("Flex_search"), text + QStringLiteral(": Ekkert fannst, venjuleg leit framkvæmd"));
         else
             out.statusText = Count_text(result.count);
     }
@@ -262,7 +272,7 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
         } else {
             UnitOfWork unit(m_data);
             auto t = patientsTable(m_data, kPatient);
-            if (unit.locked() && t && t->open(&result.error) && t->findKey({number})) {
+            if (unit.locked() && t && t->open(&result.error) && t->findKey({ number })) {
                 result.count = 1;
                 result.single = number;
                 result.rows << rowOf(*t);
@@ -277,7 +287,7 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
         // 6. The phones: mobile first, then home, then work.
         searched = true;
         const QString number = Phone_display(text, options.phoneDash);
-        for (const char *column : {"gsm", "hphone", "wphone"}) {
+        for (const char *column : { "gsm", "hphone", "wphone" }) {
             Filter f;
             f.where(QString::fromLatin1(column), FilterOp::Eq, number);
             result = HefjaLeitR(m_data, f, QString(), QString());
@@ -294,7 +304,7 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
             f.where(QStringLiteral("last_date"), FilterOp::Lt, toDay);
         }
         QStringList terms;
-        static const char *ops[] = {"=", "<>", "<", "<=", ">", ">="};
+        static const char *ops[] = { "=", "<>", "<", "<=", ">", ">=" };
         for (const FilterTerm &t : f.terms)
             terms << QStringLiteral("(%1 %2 %3)").arg(t.field, QLatin1String(ops[int(t.op)]), t.value.toString());
         Log_very_detailed(QStringLiteral("Almenn leit"), QStringLiteral("f=") + terms.join(QStringLiteral(" AND ")));
@@ -320,8 +330,8 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
     } else if (field != FieldKennitala) {
         Show_error(out.notFoundText);
         out.action = SaekjaOutcome::Nothing;
-    } else if (Ask_warning(out.notFoundText + QStringLiteral("\r\n") +
-                           QStringLiteral("Viltu stofna nýjan sjúkling með þessari kennitölu?"))) {
+    } else if (Ask_warning(out.notFoundText + QStringLiteral("\r\n")
+                   + QStringLiteral("Viltu stofna nýjan sjúkling með þessari kennitölu?"))) {
         out.action = SaekjaOutcome::NewPatient;
         if (Kt_valid(text))
             out.newKennitala = Kt_hyphenate(text);
@@ -335,7 +345,7 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
 
 BrowseQuery saekjaSQuery(const SaekjaSInput &input)
 {
-    static const char *columns[] = {"name", "address0", "postcode", "id", "pgroup", "punique"};
+    static const char *columns[] = { "name", "address0", "postcode", "id", "pgroup", "punique" };
     BrowseQuery q;
     const QString text = input.text.trimmed();
     const int field = qBound(0, input.field, 5);
@@ -371,13 +381,13 @@ std::unique_ptr<Table> BrowseCache::openQuery()
         return nullptr;
     if (m_query.number >= 0 || m_query.invalidNumber) {
         t->setIndexName(QString());
-        t->setRange({m_query.number}, {m_query.number});
+        t->setRange({ m_query.number }, { m_query.number });
     } else {
         t->setFilter(m_query.filter);
         t->setFiltered(!m_query.filter.isEmpty());
         t->setIndexName(QStringLiteral("namex"));
         if (m_query.useRange)
-            t->setRange({m_query.rangeStart}, {m_query.rangeEnd});
+            t->setRange({ m_query.rangeStart }, { m_query.rangeEnd });
     }
     t->setFieldsToRead(kRowFields);
     t->setPageSizes(kSize, 1000);

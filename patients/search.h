@@ -47,10 +47,10 @@ struct PatientRow {
 inline constexpr int kPatientsListRows = 96;
 
 struct SearchResult {
-    int count = 0;               // every match
-    QList<PatientRow> rows;      // at most kPatientsListRows, in order
-    int single = -1;             // the match's number when count is 1
-    QString error;               // a store failure (count is then 0)
+    int count = 0; // every match
+    QList<PatientRow> rows; // at most kPatientsListRows, in order
+    int single = -1; // the match's number when count is 1
+    QString error; // a store failure (count is then 0)
 };
 
 // "Alls fannst 21 sjúklingur" / "Alls fundust 150 sjúklingar".
@@ -69,32 +69,32 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text);
 
 // ---- SaekjaClick --------------------------------------------------------------------------
 struct SaekjaInput {
-    QString text;           // strengur
-    int field = -1;         // svid (-1: none chosen, counts as "Nafn")
-    bool period = false;    // FStimabil
-    QString from, to;       // Fsfra, Fstil in the Day_text form
+    QString text; // strengur
+    int field = -1; // svid (-1: none chosen, counts as "Nafn")
+    bool period = false; // FStimabil
+    QString from, to; // Fsfra, Fstil in the Day_text form
 };
 
 struct SearchOptions {
-    bool flexSearch = false;   // Options/Flex_search
-    bool phoneDash = true;     // M_phonedash
+    bool flexSearch = false; // Options/Flex_search
+    bool phoneDash = true; // M_phonedash
 };
 
 struct SaekjaOutcome {
     enum Action {
-        Stopped,      // an input error was shown; nothing searched
-        Nothing,      // no match (the not-found text was shown)
-        OpenOne,      // exactly one match: open openNumber
-        ShowList,     // several: rows to list, focus the list
-        NewPatient,   // a kennitala without a match and the user wants a new patient
+        Stopped, // an input error was shown; nothing searched
+        Nothing, // no match (the not-found text was shown)
+        OpenOne, // exactly one match: open openNumber
+        ShowList, // several: rows to list, focus the list
+        NewPatient, // a kennitala without a match and the user wants a new patient
     };
     Action action = Nothing;
-    QString boxText;            // the text to put back into strengur
-    int field = FieldNafn;      // the field searched
+    QString boxText; // the text to put back into strengur
+    int field = FieldNafn; // the field searched
     int openNumber = -1;
     SearchResult result;
-    QString statusText;         // the count text (several) and the duration
-    QString newKennitala;       // NewPatient: Kt_hyphenate of the text when valid, else empty
+    QString statusText; // the count text (several) and the duration
+    QString newKennitala; // NewPatient: Kt_hyphenate of the text when valid, else empty
     QString notFoundText;
     bool focusPeriodBox = false;
 };
@@ -118,16 +118,16 @@ private:
 // Fields "nafn", "heimili", "póstnúmer", "kennitala", "hópur", "númer" in this order.
 struct SaekjaSInput {
     QString text;
-    int field = 0;          // 0..5 of the window's list
+    int field = 0; // 0..5 of the window's list
     bool period = false;
     QString from, to;
 };
 // What the browse list is to show: filter, or the name range, and the title.
 struct BrowseQuery {
     Filter filter;
-    QString rangeStart, rangeEnd;   // on namex; both empty: no range
+    QString rangeStart, rangeEnd; // on namex; both empty: no range
     bool useRange = false;
-    int number = -1;                // the "númer" field: the patient by number (-1 none)
+    int number = -1; // the "númer" field: the patient by number (-1 none)
     bool invalidNumber = false;
 };
 // The window's search as a query for the browse list.
@@ -137,7 +137,7 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input);
 // A ring of at most 70 records (row number, patient number, name, address) over the rows of a
 // query in name order, loaded around the row wanted, each load its own unit of work.
 struct BrowseRow {
-    int row = 0;        // 1-based
+    int row = 0; // 1-based
     int number = 0;
     QString name;
     QString address;
@@ -172,7 +172,7 @@ private:
     int m_single = -1;
     int m_first = 0, m_last = -1;
     int m_loads = 0;
-    std::vector<BrowseRow> m_ring;   // kSize slots; row r lives at (r - 1) % kSize
+    std::vector<BrowseRow> m_ring; // kSize slots; row r lives at (r - 1) % kSize
 };
 
 } // namespace glimra

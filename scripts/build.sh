@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds Glimra into ./build (or $GLIMRA_BUILD_DIR).
+#   GLIMRA_WERROR=OFF     let warnings in the project's own code pass (they fail the build by default)
+#   GLIMRA_CMAKE_ARGS     further configure arguments (e.g. -DGLIMRA_SANITIZE=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${GLIMRA_BUILD_DIR:-build}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+# Compiler-cache entries are keyed on paths relative to the checkout, so another clone or
+# worktree of the project reuses them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# shellcheck disable=SC2086
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGLIMRA_WERROR="${GLIMRA_WERROR:-ON}" ${GLIMRA_CMAKE_ARGS:-} > "$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)"

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 build="${GLIMRA_BUILD_DIR:-build}"
 
 bash scripts/setup.sh
+# Every source file as .clang-format writes it; warnings in the project's own code fail the build.
+bash scripts/format.sh --check
 GLIMRA_BUILD_DIR="$build" bash scripts/build.sh
 
 # The PostgreSQL backend's tests run against a throwaway cluster, stopped whatever happens.

@@ -12,8 +12,8 @@ QObject *findNamed(QObject *root, const QString &name)
 } // namespace
 
 ComponentStore::ComponentStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vellan"),
-                                             QStringLiteral("Vorp")))
+    : m_settings(std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vellan"), QStringLiteral("Vorp")))
 {
 }
 

@@ -66,7 +66,7 @@ bool CredentialVault::loadKeys(QString *error)
             continue;
         const QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
         if (key.size() == 32)
-            m_keys.append({key, keyId(key)});
+            m_keys.append({ key, keyId(key) });
     }
     m_loaded = true;
     if (m_keys.isEmpty() && error)
@@ -83,14 +83,14 @@ bool CredentialVault::makeKey(QString *error)
             continue;
         const QString path = QDir(folder).filePath(QString::fromLatin1(keyFileName()));
         if (QFile::exists(path))
-            continue;   // there but unreadable or damaged: never overwrite a key others may use
+            continue; // there but unreadable or damaged: never overwrite a key others may use
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             continue;
         file.write(key.toBase64() + "\n");
         if (!file.commit())
             continue;
-        m_keys.prepend({key, keyId(key)});
+        m_keys.prepend({ key, keyId(key) });
         m_loaded = true;
         return true;
     }

@@ -20,7 +20,11 @@ namespace glimra {
 class CredentialVault {
 public:
     // The folders searched for the key file, in order; the first one also receives a new key.
-    void setKeyFolders(const QStringList &folders) { m_folders = folders; m_loaded = false; }
+    void setKeyFolders(const QStringList &folders)
+    {
+        m_folders = folders;
+        m_loaded = false;
+    }
     QStringList keyFolders() const { return m_folders; }
 
     static bool isSealed(const QString &stored);

@@ -32,7 +32,7 @@ bool isNewInstallation(const QString &dataDir, const QString &programFolder)
     const QString data = QDir::cleanPath(QDir(dataDir).absolutePath());
     const QString program = QDir::cleanPath(QDir(programFolder).absolutePath());
     return data.startsWith(program + QLatin1Char('/'))
-           && !QFileInfo::exists(StoreLocation::sqliteFolder(dataDir, Folder::Data).path);
+        && !QFileInfo::exists(StoreLocation::sqliteFolder(dataDir, Folder::Data).path);
 }
 } // namespace
 
@@ -64,7 +64,8 @@ void installDataStoreHooks()
         ValueList &notu = settings.printers().documents[0];
         if (notu.contains(QStringLiteral("Númer"))) {
             config.oldInvoiceNumber = notu.value(QStringLiteral("Númer"));
-            config.onOldInvoiceNumberTaken = [&settings] { settings.printers().documents[0].remove(QStringLiteral("Númer")); };
+            config.onOldInvoiceNumberTaken
+                = [&settings] { settings.printers().documents[0].remove(QStringLiteral("Númer")); };
         }
         module() = openDataModule(config, error);
         return module() != nullptr;

@@ -63,7 +63,7 @@ std::string utf8(const QString &s) { return s.toStdString(); }
 } // namespace
 
 struct IniFile::Impl {
-    Ini ini{true, false, false};
+    Ini ini { true, false, false };
 };
 
 QString decodeSettingsText(const QByteArray &bytes, IniFile::Encoding *encoding)
@@ -222,7 +222,7 @@ bool readNameValueFile(const QString &path, QList<QPair<QString, QString>> *line
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
             continue;
-        lines->append({line.left(eq), line.mid(eq + 1)});
+        lines->append({ line.left(eq), line.mid(eq + 1) });
     }
     return true;
 }

@@ -42,7 +42,8 @@ RestoredPlacement restorePlacement(const QString &stored, const QRect &designed,
         r.listValue = stored;
     } else {
         r.centred = true;
-        r.geometry.moveTo(qMax(0, (screen.width() - designed.width()) / 2), qMax(0, (screen.height() - designed.height()) / 2));
+        r.geometry.moveTo(
+            qMax(0, (screen.width() - designed.width()) / 2), qMax(0, (screen.height() - designed.height()) / 2));
         r.listValue = QStringLiteral("%1 %2").arg(r.geometry.left()).arg(r.geometry.top());
     }
     r.maximised = state.compare(QLatin1String("Max"), Qt::CaseInsensitive) == 0;

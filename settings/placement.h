@@ -10,11 +10,11 @@
 namespace glimra {
 
 struct RestoredPlacement {
-    QRect geometry;       // where the window goes (its designed size when not resizable)
+    QRect geometry; // where the window goes (its designed size when not resizable)
     bool centred = false; // no stored placement: the window was centred
     bool maximised = false;
     bool minimised = false;
-    QString listValue;    // what the list holds afterwards
+    QString listValue; // what the list holds afterwards
 };
 
 // Restore_window's rules for a window of the designed geometry on a screen of the given size.

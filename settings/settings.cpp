@@ -78,17 +78,17 @@ QString colourText(quint32 colour)
 
 const std::array<const char *, 14> &PrinterSettings::documentSectionNames()
 {
-    static const std::array<const char *, 14> names = {
-        "NótuPrentari", "TRPrentari", "ListaPrentari", "SkráPrentun", "SkjáPrentun", "GíróPrentun",
-        "TRFITilvísun", "Tilvísun", "TRUmsókn", "Lyfseðill", "ÁverkaVottorð", "Vottorð", "Dagbók", "Límmiðar"};
+    static const std::array<const char *, 14> names
+        = { "NótuPrentari", "TRPrentari", "ListaPrentari", "SkráPrentun", "SkjáPrentun", "GíróPrentun", "TRFITilvísun",
+              "Tilvísun", "TRUmsókn", "Lyfseðill", "ÁverkaVottorð", "Vottorð", "Dagbók", "Límmiðar" };
     return names;
 }
 
 Settings::Settings()
 {
-    m_protectedKeys = {{insurerSection(), QStringLiteral("Password")},
-                       {QStringLiteral("SMS"), QStringLiteral("SMS_service_url")},
-                       {QStringLiteral("Þjóðskrá"), QStringLiteral("Aðgangskóði")}};
+    m_protectedKeys = { { insurerSection(), QStringLiteral("Password") },
+        { QStringLiteral("SMS"), QStringLiteral("SMS_service_url") },
+        { QStringLiteral("Þjóðskrá"), QStringLiteral("Aðgangskóði") } };
 }
 
 Settings::~Settings() = default;
@@ -152,7 +152,7 @@ QString Settings::layered(const QString &section, const QString &key, bool *foun
         // From now on the workstation's own file holds it (and wins).
         if (m_local) {
             m_local->setValue(section, key, v);
-            m_fromShared.append({section, key, v});
+            m_fromShared.append({ section, key, v });
         }
         return v;
     }
@@ -204,7 +204,10 @@ qint64 Settings::number(const QString &section, const QString &key) const
 
 bool Settings::flag(const QString &section, const QString &key) const { return number(section, key) != 0; }
 void Settings::setText(const QString &section, const QString &key, const QString &value) { store(section, key, value); }
-void Settings::setNumber(const QString &section, const QString &key, qint64 value) { store(section, key, QString::number(value)); }
+void Settings::setNumber(const QString &section, const QString &key, qint64 value)
+{
+    store(section, key, QString::number(value));
+}
 void Settings::setFlag(const QString &section, const QString &key, bool value) { store(section, key, boolText(value)); }
 
 void Settings::readText(const char *section, const char *key, const QString &def)
@@ -271,7 +274,8 @@ void Settings::readCommon()
     m_sharedPath = Read_local(QStringLiteral("Common"), QStringLiteral("Settings"), QString()).trimmed();
     m_driveMapPath = Read_local(QStringLiteral("DriveMap"), QStringLiteral("DriveMapPath"), QString()).trimmed();
     qint64 delay = 1000;
-    if (!parseSettingNumber(Read_local(QStringLiteral("DriveMap"), QStringLiteral("DriveMapDelay"), QStringLiteral("1000")), &delay))
+    if (!parseSettingNumber(
+            Read_local(QStringLiteral("DriveMap"), QStringLiteral("DriveMapDelay"), QStringLiteral("1000")), &delay))
         delay = 1000;
     m_driveMapDelay = int(delay);
 }
@@ -279,7 +283,8 @@ void Settings::readCommon()
 int Settings::readIniFormat()
 {
     qint64 n = 0;
-    if (!parseSettingNumber(Read_local(QStringLiteral("Prentarar"), QStringLiteral("IniFormat"), QStringLiteral("0")), &n))
+    if (!parseSettingNumber(
+            Read_local(QStringLiteral("Prentarar"), QStringLiteral("IniFormat"), QStringLiteral("0")), &n))
         n = 0;
     m_printers.iniFormat = int(n);
     return int(n);
@@ -338,7 +343,8 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
         p.Serfraedigreinar = qint32(Read_setting_int(kLaeknir, QStringLiteral("Sérfræðigreinar") + s, 0));
         p.Kennitala = Read_setting(kLaeknir, QStringLiteral("Kennitala") + s, QString());
         qint64 colour = 0;
-        if (!parseSettingNumber(Read_setting(kLaeknir, QStringLiteral("Litur") + s, QStringLiteral("$ffffff")), &colour))
+        if (!parseSettingNumber(
+                Read_setting(kLaeknir, QStringLiteral("Litur") + s, QStringLiteral("$ffffff")), &colour))
             colour = 0;
         p.Litur = quint32(colour);
         p.Flags = qint32(Read_setting_int(kLaeknir, QStringLiteral("Flags") + s, 0));
@@ -356,8 +362,8 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
     d.Heimili2B = Read_setting(kStofa, QStringLiteral("Heimili2B"), QString());
     d.SimiB = Read_setting(kStofa, QStringLiteral("SímiB"), QString());
     d.SMS = Read_setting(kStofa, QStringLiteral("SMS"),
-                         QStringLiteral("%T tannlæknir minnir á, að %n á tíma %v. %d kl. %t.  Látið vita í síma %s, "
-                                        "ef breyta skal bókun."));
+        QStringLiteral("%T tannlæknir minnir á, að %n á tíma %v. %d kl. %t.  Látið vita í síma %s, "
+                       "ef breyta skal bókun."));
     d.ownerName = Read_setting(kStofa, QStringLiteral("Eigandi"), QString());
     d.ownerKennitala = Read_setting(kStofa, QStringLiteral("KennitalaEiganda"), QString());
 
@@ -369,7 +375,8 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
     readText("Path", "LOCALDB", QStringLiteral("\\LocalDB"));
     readText("Path", "Skjalasafn", QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
     readText("Path", "Rammasafn", QStringLiteral("Rammaskjöl\\"));
-    store(QStringLiteral("Path"), QStringLiteral("Rammasafn"), withTrailingDelimiter(text(QStringLiteral("Path"), QStringLiteral("Rammasafn"))));
+    store(QStringLiteral("Path"), QStringLiteral("Rammasafn"),
+        withTrailingDelimiter(text(QStringLiteral("Path"), QStringLiteral("Rammasafn"))));
     readText("Path", "Rammaskra", QStringLiteral("%ddir\\%date_%fnam"));
     m_dataDir = folderSetting(text(QStringLiteral("Path"), QStringLiteral("DB")), programFolder);
     m_localDir = folderSetting(text(QStringLiteral("Path"), QStringLiteral("LOCALDB")), programFolder);
@@ -377,19 +384,19 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
         m_localDir = m_dataDir;
 
     readText("Sjúklingur", "Afrita",
-             QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"));
+        QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"));
     readText("Claim", "Create_claim_path", QStringLiteral("StofnaKrofu.exe"));
     readText("Claim", "Create_claim_parm", QStringLiteral("/K#XKENN /T#ID /U#SKULD \"/N#XNAME\""));
     readText("Links", "Creditcheck_url",
-             QStringLiteral("https://www.creditinfo.is/Modules/Finance/FirmRegistry/FirmNewsOverview.aspx?kt=#ID"));
+        QStringLiteral("https://www.creditinfo.is/Modules/Finance/FirmRegistry/FirmNewsOverview.aspx?kt=#ID"));
     readText("Links", "Creditcheck_warning",
-             QStringLiteral("Uppfletting í Vanskilaskrá CreditInfo kostar um 350 kr.  Viltu halda áfram?"));
+        QStringLiteral("Uppfletting í Vanskilaskrá CreditInfo kostar um 350 kr.  Viltu halda áfram?"));
     readFlag("Options", "Flex_search", false);
 }
 
 void Settings::readSecondPart()
 {
-    for (const char *n : {"1", "2"}) {
+    for (const char *n : { "1", "2" }) {
         readFlag("RVG", QByteArray("Exists").append(n).constData(), false);
         readText("RVG", QByteArray("Path").append(n).constData(), QString());
         readText("RVG", QByteArray("Link").append(n).constData(), QString());
@@ -433,7 +440,7 @@ void Settings::readSecondPart()
 
     m_placements.clear();
     for (const QString &key : m_local->keys(QStringLiteral("Gluggar")))
-        m_placements.insert(key.toLower(), {key, m_local->value(QStringLiteral("Gluggar"), key), {}});
+        m_placements.insert(key.toLower(), { key, m_local->value(QStringLiteral("Gluggar"), key), {} });
 
     m_sidexis.clear();
     for (const QString &key : m_local->keys(QStringLiteral("Sidexis")))
@@ -454,10 +461,10 @@ void Settings::readSecondPart()
     readText("Mail", "Mailto_URL", QStringLiteral("mailto:#MAIL"));
     readText("Get_phone", "Get_phone_URL", QStringLiteral("https://ja.is/?q2=&q=#ID"));
     readText("Get_phone", "Get_phone_ws_URL",
-             QStringLiteral("https://thjonusta.vellan.is/sms/phones.php?user=#SMS_user&pass=#SMS_pass&ssid=#ID"));
+        QStringLiteral("https://thjonusta.vellan.is/sms/phones.php?user=#SMS_user&pass=#SMS_pass&ssid=#ID"));
     readText("Get_phone", "Get_phone_ws_ok", QStringLiteral("<totalResults>1</totalResults>"));
     store(QStringLiteral("Get_phone"), QStringLiteral("Get_phone_ws_ok"),
-          text(QStringLiteral("Get_phone"), QStringLiteral("Get_phone_ws_ok")).left(255));
+        text(QStringLiteral("Get_phone"), QStringLiteral("Get_phone_ws_ok")).left(255));
 
     const QByteArray insBytes = insurerSection().toUtf8();
     const char *ins = insBytes.constData();
@@ -534,8 +541,9 @@ qint64 Settings::Default_int(const QString &key) const
 namespace {
 void applyShortcut(const ShortcutEntry &e)
 {
-    const QKeySequence seq = e.shortcut.trimmed().isEmpty() ? QKeySequence()
-                                                            : QKeySequence::fromString(e.shortcut, QKeySequence::PortableText);
+    const QKeySequence seq = e.shortcut.trimmed().isEmpty()
+        ? QKeySequence()
+        : QKeySequence::fromString(e.shortcut, QKeySequence::PortableText);
     if (e.item)
         e.item->setShortcut(seq);
     if (e.item2)
@@ -608,7 +616,7 @@ void Settings::detachPlacement(const QString &name)
 {
     auto it = m_placements.find(name.toLower());
     if (it != m_placements.end() && it->current) {
-        it->value = it->current();   // the last placement is kept for the save
+        it->value = it->current(); // the last placement is kept for the save
         it->current = [v = it->value] { return v; };
     }
 }
@@ -627,9 +635,9 @@ PracticeAddress Settings::Practice_address()
     if (m_secondPlace) {
         if (d.StofaB.isEmpty())
             d.StofaB = d.Stofa;
-        return {d.Heimili1B, d.Heimili2B, d.SimiB, d.StofaB};
+        return { d.Heimili1B, d.Heimili2B, d.SimiB, d.StofaB };
     }
-    return {d.Heimili1, d.Heimili2, d.Simi, d.Stofa};
+    return { d.Heimili1, d.Heimili2, d.Simi, d.Stofa };
 }
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -675,10 +683,10 @@ bool Settings::Save_settings(QString *error)
 
     // 5. Practice data.
     const PracticeData &d = m_practice;
-    const QList<QPair<const char *, QString>> stofa = {
-        {"Stofa", d.Stofa},   {"Heimili1", d.Heimili1},   {"Heimili2", d.Heimili2},   {"Sími", d.Simi},
-        {"Bankareikn", d.Bankareikn}, {"StofaB", d.StofaB}, {"Heimili1B", d.Heimili1B}, {"Heimili2B", d.Heimili2B},
-        {"SímiB", d.SimiB},   {"SMS", d.SMS},             {"Eigandi", d.ownerName},   {"KennitalaEiganda", d.ownerKennitala}};
+    const QList<QPair<const char *, QString>> stofa = { { "Stofa", d.Stofa }, { "Heimili1", d.Heimili1 },
+        { "Heimili2", d.Heimili2 }, { "Sími", d.Simi }, { "Bankareikn", d.Bankareikn }, { "StofaB", d.StofaB },
+        { "Heimili1B", d.Heimili1B }, { "Heimili2B", d.Heimili2B }, { "SímiB", d.SimiB }, { "SMS", d.SMS },
+        { "Eigandi", d.ownerName }, { "KennitalaEiganda", d.ownerKennitala } };
     for (const auto &[key, value] : stofa)
         ini.setValue(kStofa, QString::fromUtf8(key), value);
 
@@ -691,12 +699,12 @@ bool Settings::Save_settings(QString *error)
     // 7. Options.
     ini.setValue(kOptions, QStringLiteral("AðalEfst"), boolText(number(kOptions, QStringLiteral("AðalEfst")) != 0));
     ini.setValue(kOptions, QStringLiteral("BakGrunnur"), boolText(number(kOptions, QStringLiteral("Bakgrunnur")) != 0));
-    for (const char *key : {"UniqID", "NullID", "FileSharing", "AðstoðarLæknar", "Þjóðskrá", "TR-Innheimta",
-                            "Hluti-Sjúklings", "EkkiKvittun"})
+    for (const char *key : { "UniqID", "NullID", "FileSharing", "AðstoðarLæknar", "Þjóðskrá", "TR-Innheimta",
+             "Hluti-Sjúklings", "EkkiKvittun" })
         ini.setValue(kOptions, QString::fromUtf8(key), boolText(flag(kOptions, QString::fromUtf8(key))));
 
     // 8. Imaging programs.
-    for (const char *key : {"Exists1", "Path1", "Link1", "Type1", "Exists2", "Path2", "Link2", "Type2"}) {
+    for (const char *key : { "Exists1", "Path1", "Link1", "Type1", "Exists2", "Path2", "Link2", "Type2" }) {
         const QString k = QString::fromUtf8(key);
         ini.setValue(QStringLiteral("RVG"), k, text(QStringLiteral("RVG"), k));
     }
@@ -733,12 +741,13 @@ bool Settings::Save_settings(QString *error)
             name = name.mid(7);
         if (name.isEmpty())
             name = QStringLiteral("#%1").arg(i);
-        ini.setValue(kStatus, QStringLiteral("Merki_%1").arg(i), colourText(m_markColours[size_t(i - 1)]) + QLatin1Char(':') + name);
+        ini.setValue(kStatus, QStringLiteral("Merki_%1").arg(i),
+            colourText(m_markColours[size_t(i - 1)]) + QLatin1Char(':') + name);
     }
 
     // 13. Insurer section; the password sealed.
     const QString ins = insurerSection();
-    for (const char *key : {"Active", "SIverd", "SIcopy", "Verify"})
+    for (const char *key : { "Active", "SIverd", "SIcopy", "Verify" })
         ini.setValue(ins, QString::fromUtf8(key), boolText(flag(ins, QString::fromUtf8(key))));
     ini.setValue(ins, QStringLiteral("Userid"), text(ins, QStringLiteral("Userid")));
     writeProtected(ini, ins, QStringLiteral("Password"));

@@ -29,8 +29,8 @@ struct Practitioner {
     QString Titill;
     qint32 Serfraedigreinar = 0;
     QString Kennitala;
-    quint32 Litur = 0xFFFFFF;   // 0x00BBGGRR
-    qint32 Flags = 0;           // bit 0: works on special terms
+    quint32 Litur = 0xFFFFFF; // 0x00BBGGRR
+    qint32 Flags = 0; // bit 0: works on special terms
 };
 constexpr int kPractitioners = 24;
 
@@ -39,8 +39,8 @@ struct PracticeData {
     QString Stofa, Heimili1, Heimili2, Simi, Bankareikn;
     QString StofaB, Heimili1B, Heimili2B, SimiB;
     QString SMS;
-    QString ownerName;       // key Eigandi
-    QString ownerKennitala;  // key KennitalaEiganda
+    QString ownerName; // key Eigandi
+    QString ownerKennitala; // key KennitalaEiganda
 };
 
 struct PracticeAddress {
@@ -51,7 +51,7 @@ struct PracticeAddress {
 struct ShortcutEntry {
     QPointer<QAction> item;
     QPointer<QAction> item2;
-    QString shortcut;   // key-name form ("F12", "Shift+F5"); one space means none
+    QString shortcut; // key-name form ("F12", "Shift+F5"); one space means none
     QString name;
 };
 
@@ -59,13 +59,13 @@ struct ShortcutEntry {
 struct PrinterSettings {
     static const std::array<const char *, 14> &documentSectionNames();
     std::array<ValueList, 14> documents;
-    std::array<ValueList, 4> printers;   // Prentari_1 .. Prentari_4
+    std::array<ValueList, 4> printers; // Prentari_1 .. Prentari_4
     int iniFormat = 0;
 };
 
 // A whole number as the settings file writes it: decimal, or hexadecimal after "$" (or "0x").
 bool parseSettingNumber(const QString &text, qint64 *value);
-QString colourText(quint32 colour);   // "$" and 6 upper-case hexadecimal digits
+QString colourText(quint32 colour); // "$" and 6 upper-case hexadecimal digits
 
 class Settings {
 public:
@@ -121,7 +121,7 @@ public:
     static QString insurerSection() { return QStringLiteral("sjukra.is"); }
 
     std::array<Practitioner, kPractitioners> &practitioners() { return m_practitioners; }
-    Practitioner &practitioner(int n) { return m_practitioners[size_t(n - 1)]; }   // 1 .. 24
+    Practitioner &practitioner(int n) { return m_practitioners[size_t(n - 1)]; } // 1 .. 24
     PracticeData &practice() { return m_practice; }
     std::array<QString, 20> &quickButtons() { return m_quickButtons; }
     PrinterSettings &printers() { return m_printers; }
@@ -136,9 +136,9 @@ public:
     // ---- Display texts (resources/Text.txt) and status marks ------------------------------
     QMap<QString, QString> &displayTexts() { return m_displayTexts; }
     bool loadDisplayTexts(const QString &path);
-    quint32 markColour(int i) const { return m_markColours[size_t(i - 1)]; }   // 1 .. 12
+    quint32 markColour(int i) const { return m_markColours[size_t(i - 1)]; } // 1 .. 12
     bool marksHaveColours() const { return m_marksHaveColours; }
-    static QString markTextKey(int i);   // "tact_321" ...
+    static QString markTextKey(int i); // "tact_321" ...
 
     // ---- Defaults list ------------------------------------------------------------------
     QString Default_text(const QString &key) const { return m_defaults.value(key); }
@@ -196,14 +196,14 @@ private:
     struct SharedValue {
         QString section, key, value;
     };
-    QList<SharedValue> m_fromShared;                // copied from the shared file into Vorp.ini
+    QList<SharedValue> m_fromShared; // copied from the shared file into Vorp.ini
 
     QString m_sharedPath, m_driveMapPath;
     int m_driveMapDelay = 1000;
     QString m_dataDir, m_localDir;
 
-    QHash<QString, QString> m_values;               // keyOf(section, key) -> text
-    QHash<QString, QString> m_credentials;          // keyOf(section, key) -> plain text
+    QHash<QString, QString> m_values; // keyOf(section, key) -> text
+    QHash<QString, QString> m_credentials; // keyOf(section, key) -> plain text
     QList<QPair<QString, QString>> m_protectedKeys; // section, key
     CredentialVault m_vault;
 
@@ -212,7 +212,7 @@ private:
     std::array<QString, 20> m_quickButtons;
     PrinterSettings m_printers;
     ValueList m_defaults, m_sidexis;
-    QMap<QString, QString> m_shortcutSection;        // ShortCuts as read, by lower-case name
+    QMap<QString, QString> m_shortcutSection; // ShortCuts as read, by lower-case name
     QList<ShortcutEntry> m_shortcuts;
 
     struct Placement {
@@ -220,10 +220,10 @@ private:
         QString value;
         std::function<QString()> current;
     };
-    QMap<QString, Placement> m_placements;          // by lower-case name
+    QMap<QString, Placement> m_placements; // by lower-case name
 
     QMap<QString, QString> m_displayTexts;
-    std::array<quint32, 12> m_markColours{};
+    std::array<quint32, 12> m_markColours {};
     bool m_marksHaveColours = false;
     bool m_secondPlace = false;
 };

@@ -50,7 +50,7 @@ void initProgramState(ProgramState &s, const QString &programDir)
 bool makeProgramFolders(const ProgramState &s)
 {
     bool ok = true;
-    for (const char *name : {"Temp", "Afrit", "Prent"})
+    for (const char *name : { "Temp", "Afrit", "Prent" })
         ok = QDir().mkpath(s.ProgramDir + QString::fromLatin1(name)) && ok;
     return ok;
 }
@@ -109,7 +109,7 @@ bool nameIndexMissing(const QString &dataDir)
 
 bool checkJawPictures(const ProgramState &s, QString *message)
 {
-    for (const char *name : {"ef8.bmp", "ne8.bmp"}) {
+    for (const char *name : { "ef8.bmp", "ne8.bmp" }) {
         const QString path = resourcePath(s, QString::fromLatin1(name));
         if (!QFileInfo::exists(path) && findFileNoCase(QFileInfo(path).path(), QString::fromLatin1(name)).isEmpty()) {
             if (message)
@@ -135,7 +135,7 @@ void loadPrintResources(ProgramState &s)
     };
     s.ctrlLines = lines(QStringLiteral("Ctrl.txt"));
     s.charTables.clear();
-    for (const char *name : {"Latin1", "PC861", "Roman8", "PC850"})
+    for (const char *name : { "Latin1", "PC861", "Roman8", "PC850" })
         s.charTables.insert(QString::fromLatin1(name), lines(QString::fromLatin1(name) + QStringLiteral(".txt")));
 }
 

@@ -37,15 +37,15 @@ bool allowsSecondInstance(const QStringList &arguments);
 
 // ---- Messages of the start --------------------------------------------------------------
 namespace startup_text {
-inline const QString alreadyRunning = QStringLiteral(
-    "Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.");
-inline const QString noVorpIni =
-    QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu.");
+inline const QString alreadyRunning
+    = QStringLiteral("Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.");
+inline const QString noVorpIni
+    = QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu.");
 inline const QString oldIniFormat = QStringLiteral("Úrelt INI-format (Prentarar)");
-inline const QString noTables =
-    QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini");
-inline const QString noNameIndex =
-    QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool");
+inline const QString noTables
+    = QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini");
+inline const QString noNameIndex
+    = QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool");
 inline const QString missingFile = QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.");
 inline const QString patientChanged = QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?");
 inline const QString closeGlimra = QStringLiteral("Viltu loka Glimra núna?");
@@ -54,8 +54,8 @@ inline const QString noPatient = QStringLiteral("Enginn sjúklingur inni!");
 
 // ---- Process-wide values ----------------------------------------------------------------
 struct ProgramState {
-    QString ProgramDir;       // with a trailing delimiter
-    QString programFolder;    // without it
+    QString ProgramDir; // with a trailing delimiter
+    QString programFolder; // without it
     QString DataDir;
     QString LocalDir;
     QString tempDir;
@@ -68,7 +68,7 @@ struct ProgramState {
     // The printer control texts and the four character tables (resources/), as lines, for the
     // print engine; a missing file leaves its list empty.
     QStringList ctrlLines;
-    QMap<QString, QStringList> charTables;   // "Latin1", "PC861", "Roman8", "PC850"
+    QMap<QString, QStringList> charTables; // "Latin1", "PC861", "Roman8", "PC850"
 };
 
 // The session values that depend only on the program folder.
@@ -87,7 +87,8 @@ struct StartupHooks {
     // "patient.db" (any letter case) is looked for in the folder.
     std::function<bool(const QString &dataDir)> hasPatientTable;
     // Run before the data folder is checked: a new installation may get its empty store here.
-    std::function<void(const QString &dataDir, const QString &localDir, const QString &programFolder)> prepareDataFolder;
+    std::function<void(const QString &dataDir, const QString &localDir, const QString &programFolder)>
+        prepareDataFolder;
     // Whether the data folder holds the name index of the flexible search.
     std::function<bool(const QString &dataDir)> hasNameIndex;
 };

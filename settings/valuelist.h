@@ -20,7 +20,7 @@ public:
     {
         const int i = indexOf(name);
         if (i < 0)
-            m_items.append({name, value});
+            m_items.append({ name, value });
         else
             m_items[i].second = value;
     }

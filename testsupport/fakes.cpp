@@ -8,10 +8,14 @@ namespace {
 QString kindName(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Error: return QStringLiteral("error");
-    case MsgKind::Info: return QStringLiteral("info");
-    case MsgKind::Warning: return QStringLiteral("warning");
-    case MsgKind::Choice: return QStringLiteral("choice");
+    case MsgKind::Error:
+        return QStringLiteral("error");
+    case MsgKind::Info:
+        return QStringLiteral("info");
+    case MsgKind::Warning:
+        return QStringLiteral("warning");
+    case MsgKind::Choice:
+        return QStringLiteral("choice");
     }
     return {};
 }
@@ -37,7 +41,7 @@ QStringList ScriptedPrompts::texts() const
 
 void ScriptedPrompts::message(MsgKind kind, const QString &text)
 {
-    m_shown.push_back({kindName(kind), askCaption(kind), text, QStringLiteral("OK")});
+    m_shown.push_back({ kindName(kind), askCaption(kind), text, QStringLiteral("OK") });
 }
 
 bool ScriptedPrompts::askYesNo(MsgKind kind, const QString &text)
@@ -49,7 +53,7 @@ bool ScriptedPrompts::askYesNo(MsgKind kind, const QString &text)
         yes = m_answers.front() == 1;
         m_answers.pop_front();
     }
-    m_shown.push_back({kindName(kind), askCaption(kind), text, yes ? QStringLiteral("Já") : QStringLiteral("Nei")});
+    m_shown.push_back({ kindName(kind), askCaption(kind), text, yes ? QStringLiteral("Já") : QStringLiteral("Nei") });
     return yes;
 }
 
@@ -72,7 +76,7 @@ int ScriptedPrompts::warn(WarnKind, const QString &message, const QString &, QSt
     const QString answer = result == WarnOk ? QStringLiteral("OK")
         : result == WarnPaperless           ? QStringLiteral("Pappírslaust")
                                             : QStringLiteral("Hætta við");
-    m_shown.push_back({QStringLiteral("warnform"), QStringLiteral("Aðvörun"), message, answer});
+    m_shown.push_back({ QStringLiteral("warnform"), QStringLiteral("Aðvörun"), message, answer });
     return result;
 }
 
@@ -84,7 +88,7 @@ RecordingLauncher::~RecordingLauncher() { setLauncher(m_previous); }
 
 bool RecordingLauncher::start(const QString &program, const QStringList &arguments, bool, int *code)
 {
-    commands << (QStringList{program} + arguments).join(QLatin1Char(' '));
+    commands << (QStringList { program } + arguments).join(QLatin1Char(' '));
     if (onStart)
         onStart(program, arguments);
     if (code)

@@ -12,10 +12,10 @@ namespace glimra::test {
 
 // One text the user was shown, with what was answered.
 struct ShownPrompt {
-    QString kind;      // "error", "info", "warning", "choice", "warnform"
+    QString kind; // "error", "info", "warning", "choice", "warnform"
     QString caption;
     QString text;
-    QString answer;    // "OK", "Já", "Nei", "Hætta við", "Pappírslaust"
+    QString answer; // "OK", "Já", "Nei", "Hætta við", "Pappírslaust"
 };
 
 // Records every message and question; answers questions from a script. With the script
@@ -26,8 +26,16 @@ public:
     ~ScriptedPrompts() override;
 
     // Script the next answers, in order.
-    ScriptedPrompts &answerYes() { m_answers.push_back(1); return *this; }
-    ScriptedPrompts &answerNo() { m_answers.push_back(0); return *this; }
+    ScriptedPrompts &answerYes()
+    {
+        m_answers.push_back(1);
+        return *this;
+    }
+    ScriptedPrompts &answerNo()
+    {
+        m_answers.push_back(0);
+        return *this;
+    }
     // For the warning window: WarnOk, WarnCancel or WarnPaperless; for opnainput also the text typed.
     ScriptedPrompts &answerWarn(int result, const QString &typed = QString());
 
@@ -36,7 +44,12 @@ public:
     // The last text shown, or an empty text.
     QString last() const { return m_shown.empty() ? QString() : m_shown.back().text; }
     bool unansweredQuestions() const { return m_unscripted > 0; }
-    void clear() { m_shown.clear(); m_answers.clear(); m_unscripted = 0; }
+    void clear()
+    {
+        m_shown.clear();
+        m_answers.clear();
+        m_unscripted = 0;
+    }
 
     void message(MsgKind kind, const QString &text) override;
     bool askYesNo(MsgKind kind, const QString &text) override;
@@ -59,7 +72,11 @@ public:
     qint64 ticks() const override { return m_ticks; }
     void sleep(int ms) override { advance(ms); }
     void set(const QDateTime &t) { m_now = t; }
-    void advance(qint64 ms) { m_now = m_now.addMSecs(ms); m_ticks += ms; }
+    void advance(qint64 ms)
+    {
+        m_now = m_now.addMSecs(ms);
+        m_ticks += ms;
+    }
     int sleeps = 0;
 
 private:
@@ -76,7 +93,7 @@ public:
     bool start(const QString &program, const QStringList &arguments, bool wait, int *exitCode) override;
     bool open(const QUrl &target) override;
 
-    QStringList commands;      // program and arguments joined by spaces
+    QStringList commands; // program and arguments joined by spaces
     QList<QUrl> opened;
     bool succeed = true;
     int exitCode = 0;
@@ -91,7 +108,11 @@ class PresetFileDialogs final : public FileDialogs {
 public:
     PresetFileDialogs();
     ~PresetFileDialogs() override;
-    PresetFileDialogs &next(const QString &answer) { m_answers.push_back(answer); return *this; }
+    PresetFileDialogs &next(const QString &answer)
+    {
+        m_answers.push_back(answer);
+        return *this;
+    }
     QString openFile(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
@@ -106,6 +127,6 @@ private:
 // Paths of the source tree and the build's program folder, from the test's environment.
 QString sourceDir();
 QString programDir();
-QString sharedDataDir();   // ../shared/data beside the source tree
+QString sharedDataDir(); // ../shared/data beside the source tree
 
 } // namespace glimra::test

@@ -41,10 +41,12 @@ void LocalHttpServer::onConnection()
             req.body = buffer->mid(headerEnd + 4, length);
             buffer->clear();
             m_requests << req;
-            const CannedResponse res = m_handler ? m_handler(req) : CannedResponse{404, "text/plain", "not found", 0};
+            const CannedResponse res
+                = m_handler ? m_handler(req) : CannedResponse { 404, "text/plain", "not found", 0 };
             auto reply = [socket, res] {
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + " X\r\nContent-Type: " + res.contentType
-                    + "\r\nContent-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
+                    + "\r\nContent-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: close\r\n\r\n"
+                    + res.body;
                 socket->write(out);
                 socket->disconnectFromHost();
             };

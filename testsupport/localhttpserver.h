@@ -12,7 +12,7 @@ namespace glimra::test {
 
 struct ReceivedRequest {
     QByteArray method;
-    QByteArray path;                      // with the query
+    QByteArray path; // with the query
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 };
@@ -21,7 +21,7 @@ struct CannedResponse {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
-    int delayMs = 0;      // wait before answering (for time-out tests)
+    int delayMs = 0; // wait before answering (for time-out tests)
 };
 
 class LocalHttpServer : public QObject {
@@ -33,7 +33,7 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     quint16 port() const { return m_server.serverPort(); }
-    QByteArray baseUrl() const;           // http://127.0.0.1:PORT
+    QByteArray baseUrl() const; // http://127.0.0.1:PORT
     const QList<ReceivedRequest> &requests() const { return m_requests; }
 
 private:

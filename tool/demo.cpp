@@ -52,14 +52,18 @@ public:
     int between(int lo, int hi) { return hi <= lo ? lo : lo + int(m_g.bounded(quint32(hi - lo + 1))); }
     double unit() { return m_g.generateDouble(); }
     bool chance(double p) { return unit() < p; }
-    template <typename L> const auto &pick(const L &list) { return list[between(0, int(list.size()) - 1)]; }
+    template <typename L>
+    const auto &pick(const L &list)
+    {
+        return list[between(0, int(list.size()) - 1)];
+    }
 
 private:
     QRandomGenerator m_g;
 };
 
 // ---- Days ---------------------------------------------------------------------------------
-int weekday(int day) { return ((day - 1) % 7 + 7) % 7; }   // 0 Sunday .. 6 Saturday
+int weekday(int day) { return ((day - 1) % 7 + 7) % 7; } // 0 Sunday .. 6 Saturday
 bool workdayUncached(int day)
 {
     if (weekday(day) == 6)
@@ -92,7 +96,7 @@ int ageOn(int birth, int day)
     int age = d.year() - b.year();
     int birthday = Day_make(b.day(), b.month(), d.year());
     if (birthday == 0)
-        birthday = Day_make(1, 3, d.year());   // 29 February in a common year
+        birthday = Day_make(1, 3, d.year()); // 29 February in a common year
     if (birthday >= day)
         --age;
     return age;
@@ -101,7 +105,7 @@ int ageOn(int birth, int day)
 // ---- Kennitölur ----------------------------------------------------------------------------
 QString makeKennitala(const QDate &birth, bool company, Rng &rng, QSet<QString> &used)
 {
-    static const int weights[8] = {3, 2, 7, 6, 5, 4, 3, 2};
+    static const int weights[8] = { 3, 2, 7, 6, 5, 4, 3, 2 };
     const int century = birth.year() < 1900 ? 8 : (birth.year() < 2000 ? 9 : 0);
     for (;;) {
         const QString head = QStringLiteral("%1%2%3%4")
@@ -144,7 +148,7 @@ QList<PostCode> readPostcodes(QString *error)
         const QStringList parts = in.readLine().split(QLatin1Char(';'));
         if (parts.size() < 2 || parts[0].trimmed().isEmpty() || !parts[0].trimmed().at(0).isDigit())
             continue;
-        out.append({parts[0].trimmed(), parts[1].trimmed()});
+        out.append({ parts[0].trimmed(), parts[1].trimmed() });
     }
     if (out.isEmpty() && error)
         *error = tr8("Póstnúmeraskráin (postcodes.csv) er tóm.");
@@ -170,15 +174,15 @@ struct Register {
     {
         if (a.fee1 <= 0)
             return std::nullopt;
-        return SiTaxtaRod{a.num, a.description, QString::number(a.fee1), QStringLiteral("0"), QString()};
+        return SiTaxtaRod { a.num, a.description, QString::number(a.fee1), QStringLiteral("0"), QString() };
     }
 };
 
 // ---- Teeth ---------------------------------------------------------------------------------
 // Age in years at which a permanent tooth (position 0 central incisor .. 7 third molar) and a
 // primary tooth (0 central .. 4 second molar) comes through.
-constexpr int kEruptPermanent[8] = {7, 8, 11, 10, 11, 6, 12, 18};
-constexpr int kEruptPrimary[5] = {1, 1, 2, 1, 2};
+constexpr int kEruptPermanent[8] = { 7, 8, 11, 10, 11, 6, 12, 18 };
+constexpr int kEruptPrimary[5] = { 1, 1, 2, 1, 2 };
 int rootsOf(int tooth) { return qBound(1, rotaFjoldi(tooth), 3); }
 bool blankTooth(const TannFaersla &t)
 {
@@ -193,7 +197,7 @@ void eruptTeeth(Teeth &teeth, double age)
     for (int i = 0; i < 32; ++i) {
         TannFaersla &t = teeth[size_t(i)];
         if (!blankTooth(t) || i % 8 == 7)
-            continue;   // third molars are decided once, when the patient comes
+            continue; // third molars are decided once, when the patient comes
         t.setStada(age >= kEruptPermanent[i % 8] ? StadaEngin : StadaOkomin);
         t.uppfaeraDmf();
     }
@@ -208,7 +212,7 @@ void eruptTeeth(Teeth &teeth, double age)
 bool presentPermanent(const TannFaersla &t) { return t.stada() == StadaEngin && !t.implant(); }
 int surfacePlace(int bit)
 {
-    static const int places[7] = {StadurM, StadurO, StadurD, StadurL, StadurB, StadurC, StadurR};
+    static const int places[7] = { StadurM, StadurO, StadurD, StadurL, StadurB, StadurC, StadurR };
     return places[bit];
 }
 // The chart effect of a card line on its tooth.
@@ -247,10 +251,10 @@ QList<DemoPractitioner> makePractitioners(const DemoOptions &o)
     Rng rng(o.seed ^ 0x5eed1234u);
     QSet<QString> used;
     const int n = practitionerCount(o.patients);
-    static const quint32 colours[7] = {0xC0FFC0, 0xFFE0C0, 0xC0E0FF, 0xFFC0FF, 0xC0FFFF, 0xE0E0E0, 0xFFFFC0};
-    static const char *titles[7] = {"Tannlæknir", "Tannlæknir", "Sérfræðingur í tannholdslækningum",
-                                    "Tannlæknir", "Barnatannlæknir", "Tannlæknir", "Tannlæknir"};
-    static const qint32 specialties[7] = {0x3, 0x3, 0x4, 0x13, 0x20, 0x9, 0x3};
+    static const quint32 colours[7] = { 0xC0FFC0, 0xFFE0C0, 0xC0E0FF, 0xFFC0FF, 0xC0FFFF, 0xE0E0E0, 0xFFFFC0 };
+    static const char *titles[7] = { "Tannlæknir", "Tannlæknir", "Sérfræðingur í tannholdslækningum", "Tannlæknir",
+        "Barnatannlæknir", "Tannlæknir", "Tannlæknir" };
+    static const qint32 specialties[7] = { 0x3, 0x3, 0x4, 0x13, 0x20, 0x9, 0x3 };
     QList<DemoPractitioner> out;
     for (int i = 0; i < n; ++i) {
         const bool male = i % 2 == 0;
@@ -281,8 +285,8 @@ DemoPractice makePracticeInfo(const DemoOptions &o, const QList<DemoPractitioner
     const DemoPractitioner owner = practitioners.value(0);
     p.owner = tr8("Tannlæknastofa %1").arg(owner.name.section(QLatin1Char(' '), 0, 0));
     p.ownerKennitala = owner.kennitala;
-    p.kennitala = Kt_hyphenate(makeKennitala(QDate(rng.between(1995, 2015), rng.between(1, 12), rng.between(1, 28)),
-                                             true, rng, used));
+    p.kennitala = Kt_hyphenate(
+        makeKennitala(QDate(rng.between(1995, 2015), rng.between(1, 12), rng.between(1, 28)), true, rng, used));
     p.address = rng.pick(demo::streetNames()) + QLatin1Char(' ') + QString::number(rng.between(1, 120));
     p.postLine = tr8("101 Reykjavík");
     p.phone = QStringLiteral("5%1-%2").arg(rng.between(10, 99)).arg(rng.between(1000, 9999));
@@ -298,7 +302,7 @@ struct CardLine {
     int effect = 0;
     int rsum = 0;
     quint32 flags = 0;
-    int qty = 0;               // 0: flagsb left empty (payments, discounts)
+    int qty = 0; // 0: flagsb left empty (payments, discounts)
     bool bokf = false;
     bool payment() const { return (flags & 0x300) == 0x300; }
     int kind() const { return (flags >> 8) & 3; }
@@ -319,8 +323,8 @@ struct Booking {
 // day and practitioner (slot 0 is 08:00 with 15-minute slots).
 class Diary {
 public:
-    static constexpr int kDaySlots = 32;     // 08:00-16:00
-    static constexpr int kLunch = 16;        // 12:00
+    static constexpr int kDaySlots = 32; // 08:00-16:00
+    static constexpr int kLunch = 16; // 12:00
     static constexpr int kLunchLen = 4;
     Diary(int first, int last, int practitioners) : m_first(first), m_last(last), m_p(practitioners)
     {
@@ -329,11 +333,11 @@ public:
             if (workday(d))
                 for (int p = 1; p <= practitioners; ++p) {
                     at(d, p) |= quint64(0xF) << kLunch;
-                    m_bookings.push_back({d, slotValue(p, kLunch), -2, 0, kLunchLen, tr8("Hádegishlé"), d - 30});
+                    m_bookings.push_back({ d, slotValue(p, kLunch), -2, 0, kLunchLen, tr8("Hádegishlé"), d - 30 });
                 }
     }
     bool covers(int day) const { return day >= m_first && day <= m_last; }
-    static int slotValue(int practitioner, int slot) { return (practitioner - 1) * 100 + slot; }   // encoding 0
+    static int slotValue(int practitioner, int slot) { return (practitioner - 1) * 100 + slot; } // encoding 0
     // Books len slots for the practitioner on the day, from a random start; -1 when the day is full.
     int book(int day, int practitioner, int len, Rng &rng)
     {
@@ -362,14 +366,19 @@ private:
     std::vector<Booking> m_bookings;
 };
 
-QString slotTime(int slot) { return QStringLiteral("%1:%2").arg(8 + slot / 4, 2, 10, QLatin1Char('0')).arg((slot % 4) * 15, 2, 10, QLatin1Char('0')); }
+QString slotTime(int slot)
+{
+    return QStringLiteral("%1:%2")
+        .arg(8 + slot / 4, 2, 10, QLatin1Char('0'))
+        .arg((slot % 4) * 15, 2, 10, QLatin1Char('0'));
+}
 
 // The appointment reminder as the reminder run writes it (default template, SMS letters).
 QString reminderText(const QString &practitioner, const QString &name, int day, int slot, const QString &phone)
 {
     QString t = tr8("%1 tannlæknir minnir á, að %2 á tíma %3. %4 kl. %5.  Látið vita í síma %6, ef breyta skal bókun.")
                     .arg(practitioner, name.section(QLatin1Char(' '), 0, 0).left(16), Weekday_short(day),
-                         Day_text_dotted(day), slotTime(slot), phone);
+                        Day_text_dotted(day), slotTime(slot), phone);
     static const QString from = tr8("þöðáéíóúýÞÖÐÁÉÍÓÚÝ");
     static const QString to = QStringLiteral("todaeiouyTODAEIOUY");
     for (int i = 0; i < from.size(); ++i)
@@ -434,10 +443,7 @@ QByteArray patientPicture(Rng &rng)
 // ---- The generator ---------------------------------------------------------------------------
 class Generator {
 public:
-    Generator(const DemoOptions &o, const DemoProgress &progress)
-        : m_o(o), m_progress(progress), m_rng(o.seed)
-    {
-    }
+    Generator(const DemoOptions &o, const DemoProgress &progress) : m_o(o), m_progress(progress), m_rng(o.seed) {}
     bool run(DemoReport *report, QString *error);
 
 private:
@@ -453,7 +459,7 @@ private:
     bool inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error);
     bool say(const QString &line, int percent);
     int addLine(Patient &p, int day, int practitioner, int feeClass, const QString &num, int tooth = 255,
-                int surfaces = 0, int qty = 1);
+        int surfaces = 0, int qty = 1);
 
     DemoOptions m_o;
     DemoProgress m_progress;
@@ -471,8 +477,7 @@ private:
     int m_invoices = 0;
 
     std::unique_ptr<TDataForm> m_data;
-    std::unique_ptr<BulkWriter> w_patient, w_texti, w_ltexti, w_rec, w_faerslur, w_fylgi, w_hold, w_aetlun,
-        w_tjodskra;
+    std::unique_ptr<BulkWriter> w_patient, w_texti, w_ltexti, w_rec, w_faerslur, w_fylgi, w_hold, w_aetlun, w_tjodskra;
     QHash<QString, qint64> m_counts;
 
     struct Debtor {
@@ -503,11 +508,11 @@ private:
 struct Generator::Patient {
     int uniq = 0;
     QString name;
-    int gender = 0;   // 0 man, 1 woman
-    QString kt;       // ten digits
+    int gender = 0; // 0 man, 1 woman
+    QString kt; // ten digits
     int birth = 0;
     double ageNow = 0;
-    int years = 0;    // whole years today
+    int years = 0; // whole years today
     QString address;
     PostCode post;
     QString hphone, wphone, gsm, email, job, group, reference;
@@ -517,7 +522,7 @@ struct Generator::Patient {
     bool inactive = false, deceased = false, staff = false, perio = false, sms = false;
     int main = 1;
     int recRepeat = 0;
-    Teeth teeth{};
+    Teeth teeth {};
     std::vector<CardLine> lines;
     int nextNum = 1;
     int lastExam = 0;
@@ -529,10 +534,7 @@ struct Generator::Patient {
     QString note, diag, warn;
 };
 
-bool Generator::say(const QString &line, int percent)
-{
-    return !m_progress || m_progress(line, percent);
-}
+bool Generator::say(const QString &line, int percent) { return !m_progress || m_progress(line, percent); }
 
 bool Generator::prepare(QString *error)
 {
@@ -600,8 +602,8 @@ bool Generator::fillRegister(QString *error)
     return true;
 }
 
-int Generator::addLine(Patient &p, int day, int practitioner, int feeClass, const QString &num, int tooth,
-                       int surfaces, int qty)
+int Generator::addLine(
+    Patient &p, int day, int practitioner, int feeClass, const QString &num, int tooth, int surfaces, int qty)
 {
     const Adgerd *a = m_register.find(num);
     if (!a)
@@ -611,7 +613,7 @@ int Generator::addLine(Patient &p, int day, int practitioner, int feeClass, cons
     if (lc == GjaldSiAlmennt || lc == GjaldSiBarna) {
         si = m_register.siRow(*a);
         if (!si)
-            lc = GjaldAlmennt;   // not paid by the insurer: the patient pays the general price
+            lc = GjaldAlmennt; // not paid by the insurer: the patient pays the general price
     }
     const AdgerdVerd v = reiknaVerd(*a, lc, m_register.serfr1, si);
     CardLine l;
@@ -655,7 +657,8 @@ void Generator::makePatient(int uniq)
         if (r.chance(0.03))
             n += QLatin1Char(' ') + r.pick(demo::familyNames());
         else
-            n += QLatin1Char(' ') + r.pick(demo::patronymStems()) + (p.gender == 0 ? QStringLiteral("son") : tr8("dóttir"));
+            n += QLatin1Char(' ') + r.pick(demo::patronymStems())
+                + (p.gender == 0 ? QStringLiteral("son") : tr8("dóttir"));
         if (n.size() <= 36 && Gender_from_name(n) == p.gender) {
             p.name = n;
             break;
@@ -669,20 +672,26 @@ void Generator::makePatient(int uniq)
         p.address += QChar(u'a' + r.between(0, 2));
     if (r.chance(0.12))
         p.address += tr8(", íb. ") + QString::number(r.between(101, 412));
-    auto mobile = [&] { return QStringLiteral("%1%2-%3").arg(QChar(u"678"[r.between(0, 2)])).arg(r.between(10, 99)).arg(r.between(1000, 9999)); };
+    auto mobile = [&] {
+        return QStringLiteral("%1%2-%3")
+            .arg(QChar(u"678"[r.between(0, 2)]))
+            .arg(r.between(10, 99))
+            .arg(r.between(1000, 9999));
+    };
     if (r.chance(p.ageNow >= 50 ? 0.55 : 0.2))
         p.hphone = QStringLiteral("5%1-%2").arg(r.between(10, 99)).arg(r.between(1000, 9999));
     if (p.ageNow >= 18 && p.ageNow < 67 && r.chance(0.15))
         p.wphone = QStringLiteral("5%1-%2").arg(r.between(10, 99)).arg(r.between(1000, 9999));
     if (p.ageNow >= 12 ? r.chance(0.93) : r.chance(0.85))
-        p.gsm = mobile();   // a young child's is the parent's
+        p.gsm = mobile(); // a young child's is the parent's
     if (!p.gsm.isEmpty())
         p.gsmop = r.between(1, 3);
     if (p.ageNow >= 16 && r.chance(0.55)) {
         const QString first = demo::asciiFold(p.name.section(QLatin1Char(' '), 0, 0));
         const QString last = demo::asciiFold(p.name.section(QLatin1Char(' '), -1));
-        p.email = (first + QLatin1Char('.') + last).left(24) + (r.chance(0.3) ? QString::number(r.between(1, 99)) : QString())
-            + QLatin1Char('@') + r.pick(demo::emailDomains());
+        p.email = (first + QLatin1Char('.') + last).left(24)
+            + (r.chance(0.3) ? QString::number(r.between(1, 99)) : QString()) + QLatin1Char('@')
+            + r.pick(demo::emailDomains());
     }
     if (p.years < 18) {
         const bool mother = r.chance(0.65);
@@ -692,7 +701,7 @@ void Generator::makePatient(int uniq)
         p.guardianKt = makeKennitala(gb, false, r, m_kts);
     }
     if (p.ageNow >= 18 && r.chance(0.5))
-        p.job = r.pick(p.ageNow >= 67 ? QStringList{tr8("Ellilífeyrisþegi")} : demo::occupations());
+        p.job = r.pick(p.ageNow >= 67 ? QStringList { tr8("Ellilífeyrisþegi") } : demo::occupations());
     p.staff = p.years >= 18 && p.years < 67 && r.chance(0.01);
     if (p.staff)
         p.group = tr8("Starfsmenn");
@@ -746,7 +755,7 @@ void Generator::makePatient(int uniq)
         }
         t.uppfaeraDmf();
     }
-    if (age0 >= 72 && r.chance(0.2))   // an upper denture
+    if (age0 >= 72 && r.chance(0.2)) // an upper denture
         for (int i = 0; i < 16; ++i)
             if (p.teeth[size_t(i)].stada() == StadaTapud || p.teeth[size_t(i)].stada() == StadaDregin) {
                 p.teeth[size_t(i)].setStada(StadaGomurPlast);
@@ -790,7 +799,8 @@ void Generator::makeVisits(Patient &p)
         bool rootCanal = false, treated = false;
 
         // Examination, pictures, cleaning.
-        addLine(p, day, practitioner, fc, first && age >= 18 && r.chance(0.4) ? QStringLiteral("0103") : QStringLiteral("0101"));
+        addLine(p, day, practitioner, fc,
+            first && age >= 18 && r.chance(0.4) ? QStringLiteral("0103") : QStringLiteral("0101"));
         if (day - lastXray > 700 && r.chance(0.6)) {
             addLine(p, day, practitioner, fc, QStringLiteral("0111"), 255, 0, 2);
             lastXray = day;
@@ -800,7 +810,7 @@ void Generator::makeVisits(Patient &p)
         if (age < 18) {
             if (r.chance(0.3))
                 addLine(p, day, practitioner, fc, QStringLiteral("0202"));
-            for (int i : {5, 13, 21, 29, 6, 14, 22, 30}) {   // first and second molars
+            for (int i : { 5, 13, 21, 29, 6, 14, 22, 30 }) { // first and second molars
                 const TannFaersla &t = p.teeth[size_t(i)];
                 const bool due = (i % 8 == 5 && age >= 6 && age < 10) || (i % 8 == 6 && age >= 12 && age < 15);
                 if (due && t.stada() == StadaEngin && t.flotur(StadurO) == FlotHeil && r.chance(0.6))
@@ -811,12 +821,12 @@ void Generator::makeVisits(Patient &p)
             if (day - lastPerioChart > 330) {
                 addLine(p, day, practitioner, fc, QStringLiteral("0502"));
                 lastPerioChart = day;
-                p.holds << QVariantList{p.uniq, day, periodontalPage(r, p.teeth, 20, 10, false),
-                                        periodontalPage(r, p.teeth, 20, 10, false), periodontalPage(r, p.teeth, 40, 15, false),
-                                        periodontalPage(r, p.teeth, 40, 15, false), periodontalPage(r, p.teeth, 0, 0, true),
-                                        periodontalPage(r, p.teeth, 0, 0, true), periodontalPage(r, p.teeth, 0, 0, true),
-                                        periodontalPage(r, p.teeth, 0, 0, true), periodontalPage(r, p.teeth, 10, 10, false),
-                                        periodontalPage(r, p.teeth, 10, 10, false)};
+                p.holds << QVariantList { p.uniq, day, periodontalPage(r, p.teeth, 20, 10, false),
+                    periodontalPage(r, p.teeth, 20, 10, false), periodontalPage(r, p.teeth, 40, 15, false),
+                    periodontalPage(r, p.teeth, 40, 15, false), periodontalPage(r, p.teeth, 0, 0, true),
+                    periodontalPage(r, p.teeth, 0, 0, true), periodontalPage(r, p.teeth, 0, 0, true),
+                    periodontalPage(r, p.teeth, 0, 0, true), periodontalPage(r, p.teeth, 10, 10, false),
+                    periodontalPage(r, p.teeth, 10, 10, false) };
             }
         } else if (r.chance(0.35)) {
             addLine(p, day, practitioner, fc, QStringLiteral("0201"));
@@ -878,11 +888,13 @@ void Generator::makeVisits(Patient &p)
                     continue;
                 const int roots = rootsOf(i);
                 const int line = addLine(p, day, practitioner, fc,
-                                         roots == 1 ? QStringLiteral("0401") : (roots == 2 ? QStringLiteral("0402") : QStringLiteral("0403")), i);
+                    roots == 1 ? QStringLiteral("0401")
+                               : (roots == 2 ? QStringLiteral("0402") : QStringLiteral("0403")),
+                    i);
                 addLine(p, day, practitioner, fc, QStringLiteral("0112"));
                 if (line >= 0) {
-                    static const char *canals[3][3] = {{"", "", ""}, {"B", "L", ""}, {"MB", "DB", "P"}};
-                    QStringList text{tr8("Rótfylling með gutta-percha og AH Plus.")};
+                    static const char *canals[3][3] = { { "", "", "" }, { "B", "L", "" }, { "MB", "DB", "P" } };
+                    QStringList text { tr8("Rótfylling með gutta-percha og AH Plus.") };
                     for (int c = 0; c < roots; ++c)
                         text << QStringLiteral("ENDO\t%1\t%2\t%3\t%4\t")
                                     .arg(roots == 1 ? QStringLiteral("1") : QString::fromLatin1(canals[roots - 1][c]))
@@ -890,7 +902,7 @@ void Generator::makeVisits(Patient &p)
                                     .arg(QString::number(r.between(180, 240) / 10.0, 'f', 1))
                                     .arg(roots == 1 ? tr8("Skurðbrún") : tr8("Kúspur"));
                     p.lines[size_t(line)].flags |= 0x2000;
-                    p.ltexti << QVariantList{p.uniq, p.lines[size_t(line)].num, text.join(QStringLiteral("\r\n"))};
+                    p.ltexti << QVariantList { p.uniq, p.lines[size_t(line)].num, text.join(QStringLiteral("\r\n")) };
                     p.pendingCrown = i;
                     rootCanal = true;
                 }
@@ -909,13 +921,13 @@ void Generator::makeVisits(Patient &p)
             }
         }
         if (age >= 17 && age < 32 && r.chance(0.04))
-            for (int i : {7, 15, 23, 31})
+            for (int i : { 7, 15, 23, 31 })
                 if (p.teeth[size_t(i)].stada() == StadaOkomin) {
                     addLine(p, day, practitioner, fc, QStringLiteral("0604"));
                     addLine(p, day, practitioner, fc, QStringLiteral("0603"), i);
-                    p.documents << QVariantList{p.uniq, 7, 0, day, 0, 0,
-                                                tr8("Til=Kjálkaskurðdeild Landspítala\r\nEfni=Endajaxl, skurðaðgerð\r\n").toUtf8(),
-                                                tr8("Tilvísun"), QString()};
+                    p.documents << QVariantList { p.uniq, 7, 0, day, 0, 0,
+                        tr8("Til=Kjálkaskurðdeild Landspítala\r\nEfni=Endajaxl, skurðaðgerð\r\n").toUtf8(),
+                        tr8("Tilvísun"), QString() };
                     treated = true;
                     break;
                 }
@@ -935,7 +947,9 @@ void Generator::makeVisits(Patient &p)
         for (size_t k = firstLine; k < p.lines.size(); ++k) {
             total += p.lines[k].rsum;
             if (p.lines[k].kind() == 0)
-                tariff += m_register.find(p.lines[k].number) ? m_register.find(p.lines[k].number)->radherra * p.lines[k].qty : 0;
+                tariff += m_register.find(p.lines[k].number)
+                    ? m_register.find(p.lines[k].number)->radherra * p.lines[k].qty
+                    : 0;
         }
         if (total > 0 && r.chance(0.04)) {
             CardLine d;
@@ -953,9 +967,9 @@ void Generator::makeVisits(Patient &p)
         const bool recent = m_today - day < 14;
         const bool unpaid = (recent && r.chance(0.4)) || (p.debtor && r.chance(0.7));
         if (!p.debtor && !recent && day > m_today - 400 && r.chance(0.004))
-            p.debtor = true;   // from now on the patient pays late or not at all
+            p.debtor = true; // from now on the patient pays late or not at all
         if (!unpaid && total != 0) {
-            static const char *kinds[] = {"KRD", "KRD", "KRD", "DEB", "DEB", "DEB", "PEN", "MILLIF", "MILLIF", "RAÐ"};
+            static const char *kinds[] = { "KRD", "KRD", "KRD", "DEB", "DEB", "DEB", "PEN", "MILLIF", "MILLIF", "RAÐ" };
             const QString kind = QString::fromUtf8(kinds[r.between(0, total > 150000 ? 9 : 8)]);
             auto pay = [&](const QString &number, const QString &text, int amount, quint32 flags) {
                 CardLine l;
@@ -997,7 +1011,7 @@ void Generator::makeVisits(Patient &p)
                     kindBits = l.kind() == 1 ? 4 : (l.kind() == 2 ? 8 : 0);
                 const int flags = kindBits | (l.practitioner() << 4);
                 const int upph = l.payment() ? -l.rsum : l.rsum;
-                p.postings << QVariantList{day, p.uniq, l.num, flags, upph, number};
+                p.postings << QVariantList { day, p.uniq, l.num, flags, upph, number };
                 l.bokf = true;
             }
         }
@@ -1013,19 +1027,20 @@ void Generator::makeVisits(Patient &p)
                 b.uniq = p.uniq;
                 b.flags = p.sms ? 4 | 8 : 0;
                 b.len = len;
-                b.text = years < 18 && !p.guardian.isEmpty() ? tr8("Forr.: ") + p.guardian : r.pick(demo::bookingTexts());
+                b.text
+                    = years < 18 && !p.guardian.isEmpty() ? tr8("Forr.: ") + p.guardian : r.pick(demo::bookingTexts());
                 b.gefid = qMax(p.reg - 7, day - r.between(3, 200));
                 m_diary->add(b);
                 if (!p.firstBooking || day < p.firstBooking)
                     p.firstBooking = day;
                 if (p.sms && m_today - day < 90)
-                    m_sms.append({p.uniq, p.name, Phone_digits(p.gsm), QString(), day, slot, practitioner});
+                    m_sms.append({ p.uniq, p.name, Phone_digits(p.gsm), QString(), day, slot, practitioner });
             }
         }
         if (takesStatus && r.chance(0.3))
-            p.documents << QVariantList{p.uniq, kSkjalTegundStatus, 0, day, 0, 0,
-                                        eldriStatusTexti(p.teeth).toLatin1(), tr8("Status ") + Day_text(day),
-                                        QStringLiteral("Status_") + Day_text_ddmmyyyy(day)};
+            p.documents << QVariantList { p.uniq, kSkjalTegundStatus, 0, day, 0, 0,
+                eldriStatusTexti(p.teeth).toLatin1(), tr8("Status ") + Day_text(day),
+                QStringLiteral("Status_") + Day_text_ddmmyyyy(day) };
         p.lastVisit = day;
         first = false;
 
@@ -1035,7 +1050,7 @@ void Generator::makeVisits(Patient &p)
         if (p.pendingCrown >= 0 || r.chance(0.08))
             next = day + r.between(14, 45);
         if (r.chance(0.15))
-            next = Day_add_months(next, r.between(3, 12));   // the patient skipped a recall
+            next = Day_add_months(next, r.between(3, 12)); // the patient skipped a recall
         day = nextWorkday(qMax(next, day + 7));
     }
 }
@@ -1075,21 +1090,21 @@ void Generator::finishPatient(Patient &p)
         const int day = nextWorkday(m_today + r.between(1, 21));
         const int slot = m_diary->book(day, p.main, 3, r);
         if (slot >= 0) {
-            m_diary->add({day, Diary::slotValue(p.main, slot), p.uniq, p.sms ? 4 : 0, 3, tr8("Fylling"), m_today});
+            m_diary->add({ day, Diary::slotValue(p.main, slot), p.uniq, p.sms ? 4 : 0, 3, tr8("Fylling"), m_today });
             if (!p.firstBooking || day < p.firstBooking)
                 p.firstBooking = day;
         }
     }
     if (active && r.chance(0.012))
-        m_waiting.append({p.uniq, m_today - r.between(0, 60), r.pick(demo::waitingTexts())});
+        m_waiting.append({ p.uniq, m_today - r.between(0, 60), r.pick(demo::waitingTexts()) });
 
     // Totals of the card.
     qint64 cost = 0, paid = 0;
     for (const CardLine &l : p.lines)
         (l.payment() ? paid : cost) += l.rsum;
     if (cost - paid > 0 && p.debtor)
-        m_debtors.append({p.uniq, p.name, Kt_hyphenate(p.kt), p.address, p.post.num + QLatin1Char(' ') + p.post.place,
-                          int(cost - paid), p.lastVisit});
+        m_debtors.append({ p.uniq, p.name, Kt_hyphenate(p.kt), p.address, p.post.num + QLatin1Char(' ') + p.post.place,
+            int(cost - paid), p.lastVisit });
     // Giro slips: for what is owed, and for some who pay their invoices at the bank.
     if ((cost - paid > 0 && p.debtor) || (p.lastVisit > 0 && r.chance(0.03))) {
         int amount = int(cost - paid);
@@ -1098,28 +1113,29 @@ void Generator::finishPatient(Patient &p)
                 if (l.rdate == p.lastVisit && !l.payment())
                     amount += l.rsum;
         if (amount > 0)
-            m_giros.append({p.uniq, p.lastVisit + r.between(0, 3),
-                            QStringLiteral("%1").arg(qint64(100000000) + m_giros.size() * 7919 % 99991 + p.uniq, 12, 10, QLatin1Char('0')),
-                            amount});
+            m_giros.append({ p.uniq, p.lastVisit + r.between(0, 3),
+                QStringLiteral("%1").arg(
+                    qint64(100000000) + m_giros.size() * 7919 % 99991 + p.uniq, 12, 10, QLatin1Char('0')),
+                amount });
     }
 
     // Documents taken in: a health history, now and then a picture or a certificate.
     if (p.ageNow >= 16 && r.chance(0.15)) {
-        const QString lines = tr8("Hjartasjúkdómar=%1\r\nHár blóðþrýstingur=%2\r\nSykursýki=%3\r\nOfnæmi=%4\r\nLyf=%5\r\n"
-                                  "Reykir=%6\r\nÞungun=Nei\r\n")
-                                  .arg(r.chance(0.08) ? tr8("Já") : tr8("Nei"), r.chance(0.15) ? tr8("Já") : tr8("Nei"),
-                                       r.chance(0.06) ? tr8("Já") : tr8("Nei"),
-                                       r.chance(0.1) ? tr8("Pensilín") : QString(),
-                                       r.chance(0.2) ? r.pick(demo::drugs()).name : QString(),
-                                       r.chance(0.15) ? tr8("Já") : tr8("Nei"));
-        p.documents << QVariantList{p.uniq, 8, 0, p.reg, 0, 0, lines.toUtf8(), tr8("Heisufarssaga"), QString()};
+        const QString lines
+            = tr8("Hjartasjúkdómar=%1\r\nHár blóðþrýstingur=%2\r\nSykursýki=%3\r\nOfnæmi=%4\r\nLyf=%5\r\n"
+                  "Reykir=%6\r\nÞungun=Nei\r\n")
+                  .arg(r.chance(0.08) ? tr8("Já") : tr8("Nei"), r.chance(0.15) ? tr8("Já") : tr8("Nei"),
+                      r.chance(0.06) ? tr8("Já") : tr8("Nei"), r.chance(0.1) ? tr8("Pensilín") : QString(),
+                      r.chance(0.2) ? r.pick(demo::drugs()).name : QString(), r.chance(0.15) ? tr8("Já") : tr8("Nei"));
+        p.documents << QVariantList { p.uniq, 8, 0, p.reg, 0, 0, lines.toUtf8(), tr8("Heisufarssaga"), QString() };
     }
     if (r.chance(0.02))
-        p.documents << QVariantList{p.uniq, 3, 0, p.reg, 0, 1, patientPicture(r), QStringLiteral("Stofnmynd.jpg"), QString()};
+        p.documents << QVariantList { p.uniq, 3, 0, p.reg, 0, 1, patientPicture(r), QStringLiteral("Stofnmynd.jpg"),
+            QString() };
     if (p.ageNow >= 18 && r.chance(0.01))
-        p.documents << QVariantList{p.uniq, 5, 0, p.lastVisit, 0, 0,
-                                    tr8("Efni=Vottorð vegna tannmeðferðar\r\nDags=%1\r\n").arg(Day_text(p.lastVisit)).toUtf8(),
-                                    tr8("Vottorð"), QString()};
+        p.documents << QVariantList { p.uniq, 5, 0, p.lastVisit, 0, 0,
+            tr8("Efni=Vottorð vegna tannmeðferðar\r\nDags=%1\r\n").arg(Day_text(p.lastVisit)).toUtf8(), tr8("Vottorð"),
+            QString() };
 
     // The patient record.
     QVariantList row = w_patient->blankRow();
@@ -1177,20 +1193,20 @@ void Generator::finishPatient(Patient &p)
     set("tooth_format", int(kTannsnidNytt));
     w_patient->add(std::move(row));
 
-    w_texti->add({p.uniq, p.note, p.diag, p.warn});
+    w_texti->add({ p.uniq, p.note, p.diag, p.warn });
     if (r.chance(0.05))
-        p.ltexti.prepend(QVariantList{p.uniq, 0, r.pick(demo::noteTexts())});
+        p.ltexti.prepend(QVariantList { p.uniq, 0, r.pick(demo::noteTexts()) });
     for (QVariantList &l : p.ltexti)
         w_ltexti->add(std::move(l));
     for (const CardLine &l : p.lines)
-        w_rec->add({p.uniq, l.num, l.rdate, l.number, l.text, l.effect, l.rsum, qint32(l.flags), flagsbOf(l.qty),
-                    false, false, l.bokf});
+        w_rec->add({ p.uniq, l.num, l.rdate, l.number, l.text, l.effect, l.rsum, qint32(l.flags), flagsbOf(l.qty),
+            false, false, l.bokf });
     for (QVariantList &f : p.postings)
         w_faerslur->add(std::move(f));
     for (const QVariantList &d : p.documents) {
         // uniq, type, subtype, dags, dags2, flags, blob, lys, skyring
         const QByteArray blob = d[6].toByteArray();
-        w_fylgi->add({d[0], d[1], d[2], d[3], d[4], d[5], int(blob.size()), blob, d[7], d[8]});
+        w_fylgi->add({ d[0], d[1], d[2], d[3], d[4], d[5], int(blob.size()), blob, d[7], d[8] });
     }
     for (QVariantList &h : p.holds)
         w_hold->add(std::move(h));
@@ -1200,7 +1216,7 @@ void Generator::finishPatient(Patient &p)
         int lin = 0;
         auto plan = [&](const QString &num, int tooth) {
             if (const Adgerd *a = m_register.find(num))
-                w_aetlun->add({p.uniq, lin++, a->num.left(5), 1, a->fee0, 0, tann_int2str(tooth).left(2)});
+                w_aetlun->add({ p.uniq, lin++, a->num.left(5), 1, a->fee0, 0, tann_int2str(tooth).left(2) });
         };
         if (p.pendingCrown >= 0)
             plan(QStringLiteral("0701"), p.pendingCrown);
@@ -1218,14 +1234,14 @@ void Generator::finishPatient(Patient &p)
     }
     if (!p.deceased) {
         const QString fnr = p.guardianKt.isEmpty() ? p.kt : p.guardianKt;
-        w_tjodskra->add({p.kt, fnr, p.name.left(31), p.post.num.left(3), p.address.left(21)});
+        w_tjodskra->add({ p.kt, fnr, p.name.left(31), p.post.num.left(3), p.address.left(21) });
     }
 }
 
 bool Generator::writePatients(QString *error)
 {
-    for (BulkWriter *w : {w_patient.get(), w_texti.get(), w_ltexti.get(), w_rec.get(), w_faerslur.get(),
-                          w_fylgi.get(), w_hold.get(), w_aetlun.get()}) {
+    for (BulkWriter *w : { w_patient.get(), w_texti.get(), w_ltexti.get(), w_rec.get(), w_faerslur.get(), w_fylgi.get(),
+             w_hold.get(), w_aetlun.get() }) {
         const qint64 n = w->pending();
         if (!w->flush(error))
             return false;
@@ -1248,58 +1264,59 @@ bool Generator::writeEnd(QString *error)
     };
     // The appointment book, in key order.
     std::vector<Booking> &book = m_diary->bookings();
-    std::sort(book.begin(), book.end(), [](const Booking &a, const Booking &b) {
-        return a.dags != b.dags ? a.dags < b.dags : a.slot < b.slot;
-    });
+    std::sort(book.begin(), book.end(),
+        [](const Booking &a, const Booking &b) { return a.dags != b.dags ? a.dags < b.dags : a.slot < b.slot; });
     QList<QVariantList> rows;
     rows.reserve(qsizetype(book.size()));
     for (const Booking &b : book)
-        rows << QVariantList{b.dags, b.slot, b.uniq, b.flags, b.len, b.text, b.gefid};
+        rows << QVariantList { b.dags, b.slot, b.uniq, b.flags, b.len, b.text, b.gefid };
     if (!write(QStringLiteral("dagbok.DB"), rows))
         return false;
 
     rows.clear();
     for (const WaitEntry &e : m_waiting)
-        rows << QVariantList{e.uniq, e.day, e.text};
+        rows << QVariantList { e.uniq, e.day, e.text };
     if (!write(QStringLiteral("BidListi.db"), rows))
         return false;
 
     rows.clear();
     for (const SmsEntry &e : m_sms) {
         const DemoPractitioner &pr = m_practitioners[e.practitioner - 1];
-        const QString sent = Day_text_dd_mm_yyyy(e.day - 1) + QStringLiteral(" 17:%1:%2")
-                                 .arg(e.slot % 60, 2, 10, QLatin1Char('0')).arg(e.uniq % 60, 2, 10, QLatin1Char('0'));
-        rows << QVariantList{sent, e.uniq, e.name, e.to,
-                             reminderText(pr.name.section(QLatin1Char(' '), 0, 0), e.name, e.day, e.slot, m_practice.phone),
-                             QStringLiteral("OK"), tr8("SMS-gátt")};
+        const QString sent = Day_text_dd_mm_yyyy(e.day - 1)
+            + QStringLiteral(" 17:%1:%2")
+                  .arg(e.slot % 60, 2, 10, QLatin1Char('0'))
+                  .arg(e.uniq % 60, 2, 10, QLatin1Char('0'));
+        rows << QVariantList { sent, e.uniq, e.name, e.to,
+            reminderText(pr.name.section(QLatin1Char(' '), 0, 0), e.name, e.day, e.slot, m_practice.phone),
+            QStringLiteral("OK"), tr8("SMS-gátt") };
     }
     if (!write(QStringLiteral("SMS_send.db"), rows))
         return false;
 
     rows.clear();
     for (const Giro &g : m_giros)
-        rows << QVariantList{g.uniq, g.day, g.number, g.amount};
+        rows << QVariantList { g.uniq, g.day, g.number, g.amount };
     if (!write(QStringLiteral("gironum.DB"), rows))
         return false;
 
     rows.clear();
     for (const demo::PhoneBookEntry &e : demo::phoneBook())
-        rows << QVariantList{e.name, e.tel, e.text};
+        rows << QVariantList { e.name, e.tel, e.text };
     if (!write(QStringLiteral("SIMAR.DB"), rows))
         return false;
     rows.clear();
     for (const demo::Drug &d : demo::drugs())
-        rows << QVariantList{d.name, d.use};
+        rows << QVariantList { d.name, d.use };
     if (!write(QStringLiteral("Lyf.db"), rows))
         return false;
-    if (!write(QStringLiteral("laesing.db"), QList<QVariantList>{QVariantList{0}}))
+    if (!write(QStringLiteral("laesing.db"), QList<QVariantList> { QVariantList { 0 } }))
         return false;
 
     // The insurer's rate tables: the age rows and the insurer's price of every procedure it pays.
     rows.clear();
     for (int age = 0; age <= 17; ++age) {
-        rows << QVariantList{age, 75.0, double(Day_make(1, 1, 2008))};
-        rows << QVariantList{age, 100.0, double(Day_make(1, 1, 2018))};
+        rows << QVariantList { age, 75.0, double(Day_make(1, 1, 2008)) };
+        rows << QVariantList { age, 100.0, double(Day_make(1, 1, 2018)) };
     }
     if (!write(QStringLiteral("AldurBarna.db"), rows))
         return false;
@@ -1309,7 +1326,7 @@ bool Generator::writeEnd(QString *error)
     for (const QString &n : nums) {
         const Adgerd &a = m_register.byNum[n];
         if (const std::optional<SiTaxtaRod> si = m_register.siRow(a))
-            rows << QVariantList{si->lykill, si->heiti, si->verd, si->sf, si->athugasemdir};
+            rows << QVariantList { si->lykill, si->heiti, si->verd, si->sf, si->athugasemdir };
     }
     if (!write(QStringLiteral("Barnataxti.db"), rows) || !write(QStringLiteral("Aldradir.db"), rows))
         return false;
@@ -1318,8 +1335,9 @@ bool Generator::writeEnd(QString *error)
     const TableDef *pu = findTable(QStringLiteral("puniq.db"));
     const SqlDialect &d = s->dialect();
     if (!s->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?")
-                     .arg(d.quoteName(pu->sqlName()), d.quoteName(QStringLiteral("punique")), d.quoteName(QStringLiteral("notunr"))),
-                 {m_o.patients + 1, m_nextInvoice}, error))
+                     .arg(d.quoteName(pu->sqlName()), d.quoteName(QStringLiteral("punique")),
+                         d.quoteName(QStringLiteral("notunr"))),
+            { m_o.patients + 1, m_nextInvoice }, error))
         return false;
     m_counts[QStringLiteral("puniq.db")] = 1;
     return true;
@@ -1371,9 +1389,10 @@ bool Generator::run(DemoReport *report, QString *error)
     Store *s = m_data->dataStore();
     // A new SQLite store being filled needs neither a synced disk nor a journal on disk: a run
     // that fails removes the file. A large page cache keeps the indexes in memory.
-    for (Store *st : {s, m_data->localStore()})
+    for (Store *st : { s, m_data->localStore() })
         if (st && st->dialect().backend() == Backend::SQLite)
-            for (const char *pragma : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY", "PRAGMA cache_size=-262144"})
+            for (const char *pragma :
+                { "PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY", "PRAGMA cache_size=-262144" })
                 st->execDirect(QString::fromLatin1(pragma), nullptr);
     w_patient = std::make_unique<BulkWriter>(s, QStringLiteral("Patient.DB"));
     w_texti = std::make_unique<BulkWriter>(s, QStringLiteral("TEXTI.DB"));
@@ -1388,7 +1407,8 @@ bool Generator::run(DemoReport *report, QString *error)
     const int perUnit = qMax(1, m_o.patientsPerUnit);
     for (int done = 0; done < m_o.patients;) {
         const int upto = qMin(m_o.patients, done + perUnit);
-        if (!say(tr8("Sjúklingar %1-%2 af %3").arg(done + 1).arg(upto).arg(m_o.patients), int(qint64(done) * 90 / m_o.patients)))
+        if (!say(tr8("Sjúklingar %1-%2 af %3").arg(done + 1).arg(upto).arg(m_o.patients),
+                int(qint64(done) * 90 / m_o.patients)))
             return false;
         for (int u = done + 1; u <= upto; ++u)
             makePatient(u);
@@ -1415,13 +1435,13 @@ bool Generator::run(DemoReport *report, QString *error)
     // The working list of the giro slips and labels (local folder).
     {
         Store *ls = m_data->localStore();
-        BulkWriter w(ls, QStringLiteral("girolist.db"), {QStringLiteral("Sel"), QStringLiteral("Done"), QStringLiteral("Uniq"),
-                                                       QStringLiteral("Name"), QStringLiteral("Upphaed"), QStringLiteral("Id"),
-                                                       QStringLiteral("Heima1"), QStringLiteral("Heima2")});
+        BulkWriter w(ls, QStringLiteral("girolist.db"),
+            { QStringLiteral("Sel"), QStringLiteral("Done"), QStringLiteral("Uniq"), QStringLiteral("Name"),
+                QStringLiteral("Upphaed"), QStringLiteral("Id"), QStringLiteral("Heima1"), QStringLiteral("Heima2") });
         for (const Debtor &d : m_debtors)
-            w.add({true, false, d.uniq, d.name, d.debt, d.kt, d.address, d.postLine});
+            w.add({ true, false, d.uniq, d.name, d.debt, d.kt, d.address, d.postLine });
         if (m_debtors.isEmpty())
-            w.add({false, false, 1, QString(), 0, QString(), QString(), QString()});
+            w.add({ false, false, 1, QString(), 0, QString(), QString(), QString() });
         const qint64 n = w.pending();
         if (ls->begin(false, error) != Store::BeginResult::Ok)
             return false;
@@ -1456,9 +1476,11 @@ bool Generator::run(DemoReport *report, QString *error)
             Store *st = t.folder == Folder::Data ? m_data->dataStore() : m_data->localStore();
             QList<QVariantList> n;
             QString countError;
-            if (st && st->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(st->dialect().quoteName(t.sqlName())), {},
-                               &countError, &n) && !n.isEmpty())
-                report->rows.append({t.fileName, n.first().value(0).toLongLong()});
+            if (st
+                && st->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(st->dialect().quoteName(t.sqlName())), {},
+                    &countError, &n)
+                && !n.isEmpty())
+                report->rows.append({ t.fileName, n.first().value(0).toLongLong() });
         }
         report->milliseconds = clock.elapsed();
         report->dataDir = dataDir;

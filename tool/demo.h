@@ -20,19 +20,19 @@
 namespace glimra {
 
 struct DemoOptions {
-    QString folder;              // the practice's program folder: DB/, LocalDB/ and Vorp.ini
+    QString folder; // the practice's program folder: DB/, LocalDB/ and Vorp.ini
     int patients = 2000;
     quint32 seed = 1;
-    int years = 20;              // years of history
-    int today = 0;               // day number of "today"; 0: today by the clock
-    QString resourcesFolder;     // Adgerdaskra.txt and Effect.txt; empty: the program's resources/
-    QString iniTemplate;         // the Vorp.ini to start from when the folder has none; empty: the program's
-    int patientsPerUnit = 2000;  // patients written per unit of work
+    int years = 20; // years of history
+    int today = 0; // day number of "today"; 0: today by the clock
+    QString resourcesFolder; // Adgerdaskra.txt and Effect.txt; empty: the program's resources/
+    QString iniTemplate; // the Vorp.ini to start from when the folder has none; empty: the program's
+    int patientsPerUnit = 2000; // patients written per unit of work
 };
 
 struct DemoPractitioner {
     QString name, title, number, kennitala;
-    quint32 colour = 0xFFFFFF;   // 0x00BBGGRR
+    quint32 colour = 0xFFFFFF; // 0x00BBGGRR
     qint32 specialties = 0;
     qint32 flags = 0;
 };
@@ -42,7 +42,7 @@ struct DemoPractice {
 };
 
 struct DemoReport {
-    QList<QPair<QString, qint64>> rows;   // table file name, rows written
+    QList<QPair<QString, qint64>> rows; // table file name, rows written
     qint64 milliseconds = 0;
     QString dataDir, localDir, iniPath;
     int invoices = 0;
@@ -58,14 +58,13 @@ extern const char *const kDemoStopped;
 QString programFile(const QString &name);
 
 // The store folders of a practice folder.
-QString demoDataDir(const DemoOptions &options);    // folder/DB
-QString demoLocalDir(const DemoOptions &options);   // folder/LocalDB
+QString demoDataDir(const DemoOptions &options); // folder/DB
+QString demoLocalDir(const DemoOptions &options); // folder/LocalDB
 
 // Writes the practice. The data and local stores must not exist yet (an existing store is never
 // touched); on failure or stop the stores made here are removed again. The settings go into
 // folder/Vorp.ini (created from the template when missing; other sections kept).
-bool makeDemoPractice(const DemoOptions &options, const DemoProgress &progress, DemoReport *report,
-                      QString *error);
+bool makeDemoPractice(const DemoOptions &options, const DemoProgress &progress, DemoReport *report, QString *error);
 
 // The practitioners and practice settings alone, into folder/Vorp.ini.
 bool writeDemoSettings(const DemoOptions &options, QString *iniPath, QString *error);

@@ -24,23 +24,24 @@ void out(const QString &text)
     std::fflush(stdout);
 }
 
-const char *const kUsage =
-    "Notkun: VorpTool /demo MAPPA [/patients N] [/seed S] [/years ÁR] [/today D.M.ÁÁÁÁ] [/keep]\n"
-    "  Býr til sýnistofu í MAPPA (DB, LocalDB og Vorp.ini): N sjúklinga (sjálfgefið 2000) með\n"
-    "  sögu ÁR ára (sjálfgefið 20). Sama S gefur sömu gögn. Með /keep er stofa sem er til látin\n"
-    "  halda sér og aðeins stillingum sem vantar bætt við.";
+const char *const kUsage
+    = "Notkun: VorpTool /demo MAPPA [/patients N] [/seed S] [/years ÁR] [/today D.M.ÁÁÁÁ] [/keep]\n"
+      "  Býr til sýnistofu í MAPPA (DB, LocalDB og Vorp.ini): N sjúklinga (sjálfgefið 2000) með\n"
+      "  sögu ÁR ára (sjálfgefið 20). Sama S gefur sömu gögn. Með /keep er stofa sem er til látin\n"
+      "  halda sér og aðeins stillingum sem vantar bætt við.";
 
 // The number of patients of an existing store, -1 when it cannot be read.
 qint64 patientsIn(const QString &dataDir)
 {
     QString err;
-    std::unique_ptr<Store> s = Store::open(StoreLocation::sqliteFolder(dataDir, Folder::Data), Folder::Data,
-                                           Store::OpenMode::ReadOnly, &err);
+    std::unique_ptr<Store> s = Store::open(
+        StoreLocation::sqliteFolder(dataDir, Folder::Data), Folder::Data, Store::OpenMode::ReadOnly, &err);
     if (!s || !s->hasTable(QStringLiteral("Patient.DB")))
         return -1;
     QList<QVariantList> rows;
-    if (!s->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(s->dialect().quoteName(QStringLiteral("Patient"))), {}, &err,
-                 &rows) || rows.isEmpty())
+    if (!s->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(s->dialect().quoteName(QStringLiteral("Patient"))), {},
+            &err, &rows)
+        || rows.isEmpty())
         return -1;
     return rows.first().value(0).toLongLong();
 }
@@ -114,19 +115,24 @@ int runDemoCommand(const QStringList &arguments)
                 }
                 out(tr8("Stillingar sýnistofunnar skrifaðar í %1").arg(QDir::toNativeSeparators(iniPath)));
             }
-            out(tr8("Stofan í %1 er til (%2 sjúklingar); henni er ekki breytt.").arg(QDir::toNativeSeparators(o.folder)).arg(n));
+            out(tr8("Stofan í %1 er til (%2 sjúklingar); henni er ekki breytt.")
+                    .arg(QDir::toNativeSeparators(o.folder))
+                    .arg(n));
             return 0;
         }
         if (keep && n == 0) {
             // An empty store that a first start made: set it aside, the demo takes its place.
-            const QString aside = store + QStringLiteral(".%1.tom").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+            const QString aside = store
+                + QStringLiteral(".%1.tom").arg(
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
             if (!QFile::rename(store, aside)) {
                 out(tr8("Gat ekki fært tóma gagnagrunninn %1 til hliðar.").arg(QDir::toNativeSeparators(store)));
                 return 1;
             }
             out(tr8("Tómur gagnagrunnur færður til hliðar: %1").arg(QDir::toNativeSeparators(aside)));
         } else {
-            out(tr8("Gagnagrunnur er þegar til í %1; honum er ekki breytt.").arg(QDir::toNativeSeparators(demoDataDir(o))));
+            out(tr8("Gagnagrunnur er þegar til í %1; honum er ekki breytt.")
+                    .arg(QDir::toNativeSeparators(demoDataDir(o))));
             return 1;
         }
     }
@@ -150,7 +156,7 @@ int runDemoCommand(const QStringList &arguments)
         out(QStringLiteral("  %1 %2").arg(r.first, -16).arg(r.second, 10));
     out(tr8("Lokið á %1 s. Gögn: %2  Stillingar: %3")
             .arg(QString::number(report.milliseconds / 1000.0, 'f', 1), QDir::toNativeSeparators(report.dataDir),
-                 QDir::toNativeSeparators(report.iniPath)));
+                QDir::toNativeSeparators(report.iniPath)));
     return 0;
 }
 

@@ -5,54 +5,51 @@
 namespace glimra::demo {
 
 namespace {
-QStringList words(const char *text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
+QStringList words(const char *text) { return QString::fromUtf8(text).split(QLatin1Char('|'), Qt::SkipEmptyParts); }
 } // namespace
 
 const QStringList &maleFirstNames()
 {
-    static const QStringList l = words(
-        "Jón|Sigurður|Guðmundur|Gunnar|Ólafur|Einar|Kristján|Magnús|Stefán|Jóhann|Björn|Árni|"
-        "Helgi|Páll|Pétur|Þórður|Halldór|Ragnar|Bjarni|Friðrik|Haraldur|Gísli|Sveinn|Haukur|"
-        "Þorsteinn|Örn|Eiríkur|Óskar|Kári|Baldur|Birgir|Davíð|Egill|Finnur|Grétar|Hannes|Ingi|"
-        "Jakob|Karl|Leifur|Már|Níels|Oddur|Rúnar|Snorri|Tómas|Úlfar|Viðar|Þór|Ægir|Aron|"
-        "Alexander|Viktor|Daníel|Arnar|Hilmar|Benedikt|Andri|Atli|Bergur|Brynjar|Dagur|Elvar|"
-        "Emil|Hlynur|Hörður|Ísak|Jökull|Kristinn|Logi|Matthías|Orri|Reynir|Sindri|Steinar|"
-        "Sævar|Trausti|Valur|Vilhjálmur|Þröstur|Ásgeir|Guðni|Hjalti|Ívar|Kjartan|Lárus|Ómar|"
-        "Sigurjón|Skúli|Teitur|Unnar|Vignir|Ari|Axel|Bragi|Eyþór|Fannar|Garðar|Hafþór|Jóel|"
-        "Kolbeinn|Marteinn|Róbert|Sölvi|Theodór|Yngvi|Þorvaldur|Aðalsteinn|Benjamín|Gabríel");
+    static const QStringList l
+        = words("Jón|Sigurður|Guðmundur|Gunnar|Ólafur|Einar|Kristján|Magnús|Stefán|Jóhann|Björn|Árni|"
+                "Helgi|Páll|Pétur|Þórður|Halldór|Ragnar|Bjarni|Friðrik|Haraldur|Gísli|Sveinn|Haukur|"
+                "Þorsteinn|Örn|Eiríkur|Óskar|Kári|Baldur|Birgir|Davíð|Egill|Finnur|Grétar|Hannes|Ingi|"
+                "Jakob|Karl|Leifur|Már|Níels|Oddur|Rúnar|Snorri|Tómas|Úlfar|Viðar|Þór|Ægir|Aron|"
+                "Alexander|Viktor|Daníel|Arnar|Hilmar|Benedikt|Andri|Atli|Bergur|Brynjar|Dagur|Elvar|"
+                "Emil|Hlynur|Hörður|Ísak|Jökull|Kristinn|Logi|Matthías|Orri|Reynir|Sindri|Steinar|"
+                "Sævar|Trausti|Valur|Vilhjálmur|Þröstur|Ásgeir|Guðni|Hjalti|Ívar|Kjartan|Lárus|Ómar|"
+                "Sigurjón|Skúli|Teitur|Unnar|Vignir|Ari|Axel|Bragi|Eyþór|Fannar|Garðar|Hafþór|Jóel|"
+                "Kolbeinn|Marteinn|Róbert|Sölvi|Theodór|Yngvi|Þorvaldur|Aðalsteinn|Benjamín|Gabríel");
     return l;
 }
 
 const QStringList &femaleFirstNames()
 {
-    static const QStringList l = words(
-        "Guðrún|Anna|Kristín|Sigríður|Margrét|Helga|Sigrún|Ingibjörg|Jóhanna|María|Katrín|"
-        "Elín|Ólöf|Hildur|Ragnheiður|Ásta|Þórunn|Guðbjörg|Erla|Halldóra|Sólveig|Lilja|Auður|"
-        "Birna|Dagný|Edda|Fríða|Gréta|Hulda|Inga|Jóna|Karen|Lára|Nanna|Ósk|Rakel|Sara|Tinna|"
-        "Unnur|Valgerður|Þóra|Aníta|Bryndís|Eva|Freyja|Hanna|Íris|Jórunn|Kolbrún|Laufey|"
-        "Matthildur|Oddný|Rannveig|Steinunn|Svava|Una|Vigdís|Þórdís|Ásdís|Berglind|Embla|"
-        "Emilía|Hekla|Ísold|Júlía|Kamilla|Lovísa|Ragna|Salka|Sóley|Telma|Urður|Védís|"
-        "Aðalheiður|Bergþóra|Dóra|Elísabet|Gunnhildur|Harpa|Heiða|Hrefna|Ingunn|Jenný|Kristjana|"
-        "Linda|Magnea|Ragnhildur|Rósa|Sigurbjörg|Soffía|Svanhildur|Thelma|Þuríður|Alda|Björk|"
-        "Dís|Eydís|Fanney|Gyða|Herdís|Iðunn|Rún|Saga|Sunna|Vala|Arna|Birta|Hrafnhildur|Agnes");
+    static const QStringList l
+        = words("Guðrún|Anna|Kristín|Sigríður|Margrét|Helga|Sigrún|Ingibjörg|Jóhanna|María|Katrín|"
+                "Elín|Ólöf|Hildur|Ragnheiður|Ásta|Þórunn|Guðbjörg|Erla|Halldóra|Sólveig|Lilja|Auður|"
+                "Birna|Dagný|Edda|Fríða|Gréta|Hulda|Inga|Jóna|Karen|Lára|Nanna|Ósk|Rakel|Sara|Tinna|"
+                "Unnur|Valgerður|Þóra|Aníta|Bryndís|Eva|Freyja|Hanna|Íris|Jórunn|Kolbrún|Laufey|"
+                "Matthildur|Oddný|Rannveig|Steinunn|Svava|Una|Vigdís|Þórdís|Ásdís|Berglind|Embla|"
+                "Emilía|Hekla|Ísold|Júlía|Kamilla|Lovísa|Ragna|Salka|Sóley|Telma|Urður|Védís|"
+                "Aðalheiður|Bergþóra|Dóra|Elísabet|Gunnhildur|Harpa|Heiða|Hrefna|Ingunn|Jenný|Kristjana|"
+                "Linda|Magnea|Ragnhildur|Rósa|Sigurbjörg|Soffía|Svanhildur|Thelma|Þuríður|Alda|Björk|"
+                "Dís|Eydís|Fanney|Gyða|Herdís|Iðunn|Rún|Saga|Sunna|Vala|Arna|Birta|Hrafnhildur|Agnes");
     return l;
 }
 
 const QStringList &patronymStems()
 {
-    static const QStringList l = words(
-        "Jóns|Sigurðar|Guðmundar|Gunnars|Ólafs|Einars|Kristjáns|Magnúsar|Stefáns|Jóhanns|Björns|"
-        "Árna|Helga|Páls|Péturs|Þórðar|Halldórs|Ragnars|Bjarna|Friðriks|Haraldar|Gísla|Sveins|"
-        "Hauks|Þorsteins|Arnar|Eiríks|Óskars|Kára|Baldurs|Birgis|Davíðs|Egils|Finns|Grétars|"
-        "Hannesar|Inga|Jakobs|Karls|Leifs|Más|Níelsar|Odds|Rúnars|Snorra|Tómasar|Viðars|Þórs|"
-        "Ægis|Arons|Viktors|Daníels|Hilmars|Benedikts|Andra|Atla|Bergs|Brynjars|Dags|Elvars|"
-        "Emils|Hlyns|Harðar|Ísaks|Kristins|Loga|Matthíasar|Reynis|Sindra|Steinars|Sævars|"
-        "Trausta|Vals|Vilhjálms|Þrastar|Ásgeirs|Guðna|Hjalta|Ívars|Kjartans|Lárusar|Ómars|"
-        "Sigurjóns|Skúla|Teits|Vignis|Ara|Axels|Braga|Eyþórs|Garðars|Hafþórs|Kolbeins|"
-        "Marteins|Róberts|Sölva|Þorvaldar|Aðalsteins|Guðrúnar|Helgu|Önnu|Kristínar");
+    static const QStringList l
+        = words("Jóns|Sigurðar|Guðmundar|Gunnars|Ólafs|Einars|Kristjáns|Magnúsar|Stefáns|Jóhanns|Björns|"
+                "Árna|Helga|Páls|Péturs|Þórðar|Halldórs|Ragnars|Bjarna|Friðriks|Haraldar|Gísla|Sveins|"
+                "Hauks|Þorsteins|Arnar|Eiríks|Óskars|Kára|Baldurs|Birgis|Davíðs|Egils|Finns|Grétars|"
+                "Hannesar|Inga|Jakobs|Karls|Leifs|Más|Níelsar|Odds|Rúnars|Snorra|Tómasar|Viðars|Þórs|"
+                "Ægis|Arons|Viktors|Daníels|Hilmars|Benedikts|Andra|Atla|Bergs|Brynjars|Dags|Elvars|"
+                "Emils|Hlyns|Harðar|Ísaks|Kristins|Loga|Matthíasar|Reynis|Sindra|Steinars|Sævars|"
+                "Trausta|Vals|Vilhjálms|Þrastar|Ásgeirs|Guðna|Hjalta|Ívars|Kjartans|Lárusar|Ómars|"
+                "Sigurjóns|Skúla|Teits|Vignis|Ara|Axels|Braga|Eyþórs|Garðars|Hafþórs|Kolbeins|"
+                "Marteins|Róberts|Sölva|Þorvaldar|Aðalsteins|Guðrúnar|Helgu|Önnu|Kristínar");
     return l;
 }
 
@@ -64,30 +61,30 @@ const QStringList &familyNames()
 
 const QStringList &streetNames()
 {
-    static const QStringList l = words(
-        "Laugavegur|Hverfisgata|Skólavörðustígur|Bergstaðastræti|Njálsgata|Grettisgata|Barónsstígur|"
-        "Snorrabraut|Háteigsvegur|Bólstaðarhlíð|Miklabraut|Langahlíð|Eskihlíð|Hamrahlíð|Stigahlíð|"
-        "Álfheimar|Sólheimar|Goðheimar|Ljósheimar|Langholtsvegur|Kleppsvegur|Dalbraut|Sundlaugavegur|"
-        "Hofteigur|Gullteigur|Kirkjuteigur|Rauðalækur|Bugðulækur|Hraunbær|Rofabær|Vesturberg|"
-        "Austurberg|Krummahólar|Æsufell|Iðufell|Jórufell|Engjasel|Seljabraut|Flúðasel|Hjallavegur|"
-        "Kambsvegur|Efstasund|Skipasund|Dragavegur|Ásgarður|Réttarholtsvegur|Hólmgarður|Grundargerði|"
-        "Hamraborg|Digranesvegur|Álfhólsvegur|Hlíðarvegur|Kársnesbraut|Borgarholtsbraut|Lindasmári|"
-        "Hásalir|Vallakór|Arnarnesvegur|Lyngás|Vífilsstaðavegur|Garðatorg|Strandgata|Reykjavíkurvegur|"
-        "Hringbraut|Álfaskeið|Hellisgata|Suðurgata|Norðurbraut|Vesturgata|Austurvegur|Aðalstræti|"
-        "Hafnargata|Kirkjuvegur|Túngata|Bárugata|Öldugata|Ránargata|Brekkustígur|Framnesvegur|"
-        "Seljavegur|Ægisíða|Hjarðarhagi|Dunhagi|Kaplaskjólsvegur|Nesvegur|Melabraut|Lindarbraut|"
-        "Skólabraut|Hafnarstræti|Glerárgata|Þingvallastræti|Byggðavegur|Hrísalundur|Tjarnarlundur|"
-        "Eyrarvegur|Sigtún|Heiðmörk|Engjavegur|Smáratún|Birkigrund|Furugrund|Reynigrund|Víðigrund");
+    static const QStringList l
+        = words("Laugavegur|Hverfisgata|Skólavörðustígur|Bergstaðastræti|Njálsgata|Grettisgata|Barónsstígur|"
+                "Snorrabraut|Háteigsvegur|Bólstaðarhlíð|Miklabraut|Langahlíð|Eskihlíð|Hamrahlíð|Stigahlíð|"
+                "Álfheimar|Sólheimar|Goðheimar|Ljósheimar|Langholtsvegur|Kleppsvegur|Dalbraut|Sundlaugavegur|"
+                "Hofteigur|Gullteigur|Kirkjuteigur|Rauðalækur|Bugðulækur|Hraunbær|Rofabær|Vesturberg|"
+                "Austurberg|Krummahólar|Æsufell|Iðufell|Jórufell|Engjasel|Seljabraut|Flúðasel|Hjallavegur|"
+                "Kambsvegur|Efstasund|Skipasund|Dragavegur|Ásgarður|Réttarholtsvegur|Hólmgarður|Grundargerði|"
+                "Hamraborg|Digranesvegur|Álfhólsvegur|Hlíðarvegur|Kársnesbraut|Borgarholtsbraut|Lindasmári|"
+                "Hásalir|Vallakór|Arnarnesvegur|Lyngás|Vífilsstaðavegur|Garðatorg|Strandgata|Reykjavíkurvegur|"
+                "Hringbraut|Álfaskeið|Hellisgata|Suðurgata|Norðurbraut|Vesturgata|Austurvegur|Aðalstræti|"
+                "Hafnargata|Kirkjuvegur|Túngata|Bárugata|Öldugata|Ránargata|Brekkustígur|Framnesvegur|"
+                "Seljavegur|Ægisíða|Hjarðarhagi|Dunhagi|Kaplaskjólsvegur|Nesvegur|Melabraut|Lindarbraut|"
+                "Skólabraut|Hafnarstræti|Glerárgata|Þingvallastræti|Byggðavegur|Hrísalundur|Tjarnarlundur|"
+                "Eyrarvegur|Sigtún|Heiðmörk|Engjavegur|Smáratún|Birkigrund|Furugrund|Reynigrund|Víðigrund");
     return l;
 }
 
 const QStringList &occupations()
 {
-    static const QStringList l = words(
-        "Kennari|Hjúkrunarfræðingur|Smiður|Rafvirki|Verkfræðingur|Viðskiptafræðingur|Sjómaður|"
-        "Bóndi|Læknir|Lögfræðingur|Nemi|Verslunarmaður|Bílstjóri|Forritari|Matreiðslumaður|"
-        "Leikskólakennari|Sjúkraliði|Pípulagningamaður|Endurskoðandi|Hárgreiðslumaður|Lögreglumaður|"
-        "Flugmaður|Arkitekt|Listamaður|Ellilífeyrisþegi|Öryrki|Skrifstofumaður|Ræstitæknir");
+    static const QStringList l
+        = words("Kennari|Hjúkrunarfræðingur|Smiður|Rafvirki|Verkfræðingur|Viðskiptafræðingur|Sjómaður|"
+                "Bóndi|Læknir|Lögfræðingur|Nemi|Verslunarmaður|Bílstjóri|Forritari|Matreiðslumaður|"
+                "Leikskólakennari|Sjúkraliði|Pípulagningamaður|Endurskoðandi|Hárgreiðslumaður|Lögreglumaður|"
+                "Flugmaður|Arkitekt|Listamaður|Ellilífeyrisþegi|Öryrki|Skrifstofumaður|Ræstitæknir");
     return l;
 }
 
@@ -99,56 +96,55 @@ const QStringList &patientGroups()
 
 const QStringList &referrers()
 {
-    static const QStringList l = words(
-        "Heilsugæslan Miðbæ|Heilsugæslan Hlíðum|Skólatannlæknir|Landspítali|Heimilislæknir|"
-        "Vinur eða ættingi|Heimasíða stofunnar|Tannréttingastofan|Sjúkratryggingar Íslands");
+    static const QStringList l
+        = words("Heilsugæslan Miðbæ|Heilsugæslan Hlíðum|Skólatannlæknir|Landspítali|Heimilislæknir|"
+                "Vinur eða ættingi|Heimasíða stofunnar|Tannréttingastofan|Sjúkratryggingar Íslands");
     return l;
 }
 
 const QStringList &warningTexts()
 {
-    static const QStringList l = words(
-        "Pensilínofnæmi!|Á blóðþynningu (Kóvar). Athuga INR fyrir tanntöku.|"
-        "Hjartalokugalli: sýklalyf fyrir aðgerð.|Latexofnæmi.|Sykursýki, tegund 2.|"
-        "Mjög tannlæknahræddur, þarf lengri tíma.|Ofnæmi fyrir staðdeyfingu með adrenalíni.|"
-        "Flogaveiki.|Á beinþéttnilyfjum (bisfosfónöt).|Astmi, hafa innúðalyf við höndina.|"
-        "Barnshafandi.|Greiðir aðeins með millifærslu.");
+    static const QStringList l
+        = words("Pensilínofnæmi!|Á blóðþynningu (Kóvar). Athuga INR fyrir tanntöku.|"
+                "Hjartalokugalli: sýklalyf fyrir aðgerð.|Latexofnæmi.|Sykursýki, tegund 2.|"
+                "Mjög tannlæknahræddur, þarf lengri tíma.|Ofnæmi fyrir staðdeyfingu með adrenalíni.|"
+                "Flogaveiki.|Á beinþéttnilyfjum (bisfosfónöt).|Astmi, hafa innúðalyf við höndina.|"
+                "Barnshafandi.|Greiðir aðeins með millifærslu.");
     return l;
 }
 
 const QStringList &diagnosisTexts()
 {
-    static const QStringList l = words(
-        "Tannholdsbólga|Tannvegsbólga, væg|Tannvegsbólga, veruleg|Tannslit|Bitskekkja|"
-        "Glerungseyðing|Kjálkaliðsvandi|Munnþurrkur|Tannskemmdir, virkar|Engin virk sjúkdómsmerki");
+    static const QStringList l
+        = words("Tannholdsbólga|Tannvegsbólga, væg|Tannvegsbólga, veruleg|Tannslit|Bitskekkja|"
+                "Glerungseyðing|Kjálkaliðsvandi|Munnþurrkur|Tannskemmdir, virkar|Engin virk sjúkdómsmerki");
     return l;
 }
 
 const QStringList &noteTexts()
 {
-    static const QStringList l = words(
-        "Kemur reglulega í eftirlit.|Vill fá SMS áminningu daginn áður.|"
-        "Óskar eftir tíma snemma morguns.|Foreldri fylgir alltaf barninu.|"
-        "Hefur rætt um tannplanta, hugsar málið.|Ráðlagt að nota flúortannkrem og tannþráð.|"
-        "Mikill tannsteinn, hreinsun á hálfs árs fresti.|Er að safna fyrir krónu.|"
-        "Flutti frá Akureyri, fyrri gögn þar.|Vill ekki röntgenmyndir nema nauðsyn krefji.|"
-        "Gnístir tönnum á nóttunni.|Á stofunni frá barnæsku.");
+    static const QStringList l
+        = words("Kemur reglulega í eftirlit.|Vill fá SMS áminningu daginn áður.|"
+                "Óskar eftir tíma snemma morguns.|Foreldri fylgir alltaf barninu.|"
+                "Hefur rætt um tannplanta, hugsar málið.|Ráðlagt að nota flúortannkrem og tannþráð.|"
+                "Mikill tannsteinn, hreinsun á hálfs árs fresti.|Er að safna fyrir krónu.|"
+                "Flutti frá Akureyri, fyrri gögn þar.|Vill ekki röntgenmyndir nema nauðsyn krefji.|"
+                "Gnístir tönnum á nóttunni.|Á stofunni frá barnæsku.");
     return l;
 }
 
 const QStringList &bookingTexts()
 {
-    static const QStringList l = words(
-        "Eftirlit|Eftirlit og myndir|Fylling|Tannhreinsun|Rótfylling|Króna, mátun|Króna, líming|"
-        "Tanntaka|Bráðatími, verkur|Skoðun|Gómur, mátun|Tannsteinshreinsun|Skorufyllingar|Viðgerð");
+    static const QStringList l
+        = words("Eftirlit|Eftirlit og myndir|Fylling|Tannhreinsun|Rótfylling|Króna, mátun|Króna, líming|"
+                "Tanntaka|Bráðatími, verkur|Skoðun|Gómur, mátun|Tannsteinshreinsun|Skorufyllingar|Viðgerð");
     return l;
 }
 
 const QStringList &waitingTexts()
 {
-    static const QStringList l = words(
-        "Vill fá fyrri tíma|Getur komið með stuttum fyrirvara|Aðeins eftir hádegi|"
-        "Aðeins fyrir hádegi|Hringja í gsm|Vill tíma hjá sama tannlækni");
+    static const QStringList l = words("Vill fá fyrri tíma|Getur komið með stuttum fyrirvara|Aðeins eftir hádegi|"
+                                       "Aðeins fyrir hádegi|Hringja í gsm|Vill tíma hjá sama tannlækni");
     return l;
 }
 
@@ -161,22 +157,22 @@ const QStringList &emailDomains()
 const QList<Drug> &drugs()
 {
     static const QList<Drug> l = {
-        {QStringLiteral("Amoxicillin 500 mg"), QStringLiteral("1 hylki þrisvar á dag í 7 daga")},
-        {QStringLiteral("Kåvepenin 1 g"), QStringLiteral("1 tafla fjórum sinnum á dag í 7 daga")},
-        {QStringLiteral("Dalacin 150 mg"), QStringLiteral("2 hylki þrisvar á dag í 7 daga (pensilínofnæmi)")},
-        {QStringLiteral("Flagyl 400 mg"), QStringLiteral("1 tafla þrisvar á dag í 7 daga")},
-        {QStringLiteral("Íbúfen 400 mg"), QStringLiteral("1 tafla allt að þrisvar á dag með mat")},
-        {QStringLiteral("Íbúfen 600 mg"), QStringLiteral("1 tafla allt að þrisvar á dag með mat")},
-        {QStringLiteral("Parasetamól 500 mg"), QStringLiteral("2 töflur allt að fjórum sinnum á dag")},
-        {QStringLiteral("Parkódín 500/10 mg"), QStringLiteral("1-2 töflur allt að fjórum sinnum á dag")},
-        {QStringLiteral("Naproxen 250 mg"), QStringLiteral("1-2 töflur tvisvar á dag")},
-        {QStringLiteral("Corsodyl munnskol 0,2%"), QStringLiteral("Skola munn með 10 ml tvisvar á dag í 2 vikur")},
-        {QStringLiteral("Duraphat tannkrem 5 mg/g"), QStringLiteral("Bursta tennur að kvöldi, skola ekki á eftir")},
-        {QStringLiteral("Fluor tabletten 0,25 mg"), QStringLiteral("1 tafla á dag")},
-        {QStringLiteral("Xylocain gel 2%"), QStringLiteral("Bera á sárið eftir þörfum")},
-        {QStringLiteral("Zovir krem 5%"), QStringLiteral("Bera á fimm sinnum á dag í 5 daga")},
-        {QStringLiteral("Mycostatin mixtúra"), QStringLiteral("1 ml fjórum sinnum á dag, halda í munni")},
-        {QStringLiteral("Stesolid 5 mg"), QStringLiteral("1 tafla klukkustund fyrir tannlæknatíma")},
+        { QStringLiteral("Amoxicillin 500 mg"), QStringLiteral("1 hylki þrisvar á dag í 7 daga") },
+        { QStringLiteral("Kåvepenin 1 g"), QStringLiteral("1 tafla fjórum sinnum á dag í 7 daga") },
+        { QStringLiteral("Dalacin 150 mg"), QStringLiteral("2 hylki þrisvar á dag í 7 daga (pensilínofnæmi)") },
+        { QStringLiteral("Flagyl 400 mg"), QStringLiteral("1 tafla þrisvar á dag í 7 daga") },
+        { QStringLiteral("Íbúfen 400 mg"), QStringLiteral("1 tafla allt að þrisvar á dag með mat") },
+        { QStringLiteral("Íbúfen 600 mg"), QStringLiteral("1 tafla allt að þrisvar á dag með mat") },
+        { QStringLiteral("Parasetamól 500 mg"), QStringLiteral("2 töflur allt að fjórum sinnum á dag") },
+        { QStringLiteral("Parkódín 500/10 mg"), QStringLiteral("1-2 töflur allt að fjórum sinnum á dag") },
+        { QStringLiteral("Naproxen 250 mg"), QStringLiteral("1-2 töflur tvisvar á dag") },
+        { QStringLiteral("Corsodyl munnskol 0,2%"), QStringLiteral("Skola munn með 10 ml tvisvar á dag í 2 vikur") },
+        { QStringLiteral("Duraphat tannkrem 5 mg/g"), QStringLiteral("Bursta tennur að kvöldi, skola ekki á eftir") },
+        { QStringLiteral("Fluor tabletten 0,25 mg"), QStringLiteral("1 tafla á dag") },
+        { QStringLiteral("Xylocain gel 2%"), QStringLiteral("Bera á sárið eftir þörfum") },
+        { QStringLiteral("Zovir krem 5%"), QStringLiteral("Bera á fimm sinnum á dag í 5 daga") },
+        { QStringLiteral("Mycostatin mixtúra"), QStringLiteral("1 ml fjórum sinnum á dag, halda í munni") },
+        { QStringLiteral("Stesolid 5 mg"), QStringLiteral("1 tafla klukkustund fyrir tannlæknatíma") },
     };
     return l;
 }
@@ -184,18 +180,18 @@ const QList<Drug> &drugs()
 const QList<PhoneBookEntry> &phoneBook()
 {
     static const QList<PhoneBookEntry> l = {
-        {QStringLiteral("Tannsmiðjan ehf."), QStringLiteral("552-1010"), QStringLiteral("Krónur og brýr")},
-        {QStringLiteral("Gómasmiðjan"), QStringLiteral("553-4455"), QStringLiteral("Gómar og viðgerðir")},
-        {QStringLiteral("Sjúkratryggingar Íslands"), QStringLiteral("515-0000"), QStringLiteral("Tannlæknadeild")},
-        {QStringLiteral("Landspítali, kjálkaskurðdeild"), QStringLiteral("543-1000"), QStringLiteral("Tilvísanir")},
-        {QStringLiteral("Röntgen Domus"), QStringLiteral("568-6060"), QStringLiteral("Sneiðmyndir")},
-        {QStringLiteral("Tannréttingastofan"), QStringLiteral("562-2121"), QStringLiteral("Tannréttingar")},
-        {QStringLiteral("Apótekið Laugavegi"), QStringLiteral("551-1717"), QStringLiteral("Lyfjabúð")},
-        {QStringLiteral("Tannvörur hf."), QStringLiteral("588-7700"), QStringLiteral("Efnispantanir")},
-        {QStringLiteral("Heilsugæslan Miðbæ"), QStringLiteral("585-2600"), QStringLiteral("Heimilislæknar")},
-        {QStringLiteral("Tannlæknafélag Íslands"), QStringLiteral("575-0500"), QStringLiteral("Félagið")},
-        {QStringLiteral("Tölvuþjónustan"), QStringLiteral("544-2020"), QStringLiteral("Tölvur stofunnar")},
-        {QStringLiteral("Sótthreinsun ehf."), QStringLiteral("555-3131"), QStringLiteral("Autoklavi, viðhald")},
+        { QStringLiteral("Tannsmiðjan ehf."), QStringLiteral("552-1010"), QStringLiteral("Krónur og brýr") },
+        { QStringLiteral("Gómasmiðjan"), QStringLiteral("553-4455"), QStringLiteral("Gómar og viðgerðir") },
+        { QStringLiteral("Sjúkratryggingar Íslands"), QStringLiteral("515-0000"), QStringLiteral("Tannlæknadeild") },
+        { QStringLiteral("Landspítali, kjálkaskurðdeild"), QStringLiteral("543-1000"), QStringLiteral("Tilvísanir") },
+        { QStringLiteral("Röntgen Domus"), QStringLiteral("568-6060"), QStringLiteral("Sneiðmyndir") },
+        { QStringLiteral("Tannréttingastofan"), QStringLiteral("562-2121"), QStringLiteral("Tannréttingar") },
+        { QStringLiteral("Apótekið Laugavegi"), QStringLiteral("551-1717"), QStringLiteral("Lyfjabúð") },
+        { QStringLiteral("Tannvörur hf."), QStringLiteral("588-7700"), QStringLiteral("Efnispantanir") },
+        { QStringLiteral("Heilsugæslan Miðbæ"), QStringLiteral("585-2600"), QStringLiteral("Heimilislæknar") },
+        { QStringLiteral("Tannlæknafélag Íslands"), QStringLiteral("575-0500"), QStringLiteral("Félagið") },
+        { QStringLiteral("Tölvuþjónustan"), QStringLiteral("544-2020"), QStringLiteral("Tölvur stofunnar") },
+        { QStringLiteral("Sótthreinsun ehf."), QStringLiteral("555-3131"), QStringLiteral("Autoklavi, viðhald") },
     };
     return l;
 }
@@ -203,10 +199,18 @@ const QList<PhoneBookEntry> &phoneBook()
 QString asciiFold(const QString &text)
 {
     static const QHash<QChar, QString> map = {
-        {QChar(u'á'), QStringLiteral("a")}, {QChar(u'é'), QStringLiteral("e")}, {QChar(u'í'), QStringLiteral("i")},
-        {QChar(u'ó'), QStringLiteral("o")}, {QChar(u'ú'), QStringLiteral("u")}, {QChar(u'ý'), QStringLiteral("y")},
-        {QChar(u'ð'), QStringLiteral("d")}, {QChar(u'þ'), QStringLiteral("th")}, {QChar(u'æ'), QStringLiteral("ae")},
-        {QChar(u'ö'), QStringLiteral("o")}, {QChar(u'ë'), QStringLiteral("e")}, {QChar(u'å'), QStringLiteral("a")},
+        { QChar(u'á'), QStringLiteral("a") },
+        { QChar(u'é'), QStringLiteral("e") },
+        { QChar(u'í'), QStringLiteral("i") },
+        { QChar(u'ó'), QStringLiteral("o") },
+        { QChar(u'ú'), QStringLiteral("u") },
+        { QChar(u'ý'), QStringLiteral("y") },
+        { QChar(u'ð'), QStringLiteral("d") },
+        { QChar(u'þ'), QStringLiteral("th") },
+        { QChar(u'æ'), QStringLiteral("ae") },
+        { QChar(u'ö'), QStringLiteral("o") },
+        { QChar(u'ë'), QStringLiteral("e") },
+        { QChar(u'å'), QStringLiteral("a") },
     };
     QString out;
     for (const QChar c : text.toLower()) {

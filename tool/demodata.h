@@ -11,26 +11,26 @@ const QStringList &maleFirstNames();
 const QStringList &femaleFirstNames();
 // Genitive forms of fathers' (and a few mothers') names: "Jóns" -> "Jónsson", "Jónsdóttir".
 const QStringList &patronymStems();
-const QStringList &familyNames();       // the few family names in use ("Thorarensen")
-const QStringList &streetNames();       // "Laugavegur"
-const QStringList &occupations();       // the patient's "job"
-const QStringList &patientGroups();     // "Hópur"
-const QStringList &referrers();         // "Tilvísun"
-const QStringList &warningTexts();      // TEXTI.DB Warn
-const QStringList &diagnosisTexts();    // TEXTI.DB Diag
-const QStringList &noteTexts();         // TEXTI.DB Text, LTexti notes
-const QStringList &bookingTexts();      // dagbok Texti
-const QStringList &waitingTexts();      // BidListi Texti
+const QStringList &familyNames(); // the few family names in use ("Thorarensen")
+const QStringList &streetNames(); // "Laugavegur"
+const QStringList &occupations(); // the patient's "job"
+const QStringList &patientGroups(); // "Hópur"
+const QStringList &referrers(); // "Tilvísun"
+const QStringList &warningTexts(); // TEXTI.DB Warn
+const QStringList &diagnosisTexts(); // TEXTI.DB Diag
+const QStringList &noteTexts(); // TEXTI.DB Text, LTexti notes
+const QStringList &bookingTexts(); // dagbok Texti
+const QStringList &waitingTexts(); // BidListi Texti
 const QStringList &emailDomains();
 struct Drug {
     QString name;
     QString use;
 };
-const QList<Drug> &drugs();             // Lyf.db
+const QList<Drug> &drugs(); // Lyf.db
 struct PhoneBookEntry {
     QString name, tel, text;
 };
-const QList<PhoneBookEntry> &phoneBook();   // SIMAR.DB
+const QList<PhoneBookEntry> &phoneBook(); // SIMAR.DB
 
 // Letters an e-mail address can hold: "Þórdís" -> "thordis".
 QString asciiFold(const QString &text);

@@ -14,7 +14,7 @@ namespace glimra {
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-}
+} // namespace
 
 bool writeDemoSettings(const DemoOptions &options, QString *iniPath, QString *error)
 {

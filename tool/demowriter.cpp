@@ -48,8 +48,8 @@ QString BulkWriter::insertSql(size_t count) const
     QStringList cols;
     for (const QString &f : m_fields)
         cols << d.quoteName(m_def->field(f) ? m_def->field(f)->name : f);
-    const QString one = QLatin1Char('(') + QStringList(QList<QString>(m_fields.size(), QStringLiteral("?"))).join(QLatin1Char(','))
-        + QLatin1Char(')');
+    const QString one = QLatin1Char('(')
+        + QStringList(QList<QString>(m_fields.size(), QStringLiteral("?"))).join(QLatin1Char(',')) + QLatin1Char(')');
     QStringList tuples(QList<QString>(qsizetype(count), one));
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
         .arg(d.quoteName(m_def->sqlName()), cols.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
@@ -125,12 +125,22 @@ QVariantList BulkWriter::blankRow() const
     row.reserve(m_types.size());
     for (FieldType t : m_types) {
         switch (t) {
-        case FieldType::Text: row << QString(QLatin1String("")); break;
-        case FieldType::Float: row << 0.0; break;
+        case FieldType::Text:
+            row << QString(QLatin1String(""));
+            break;
+        case FieldType::Float:
+            row << 0.0;
+            break;
         case FieldType::Bytes:
-        case FieldType::Blob: row << QVariant(QMetaType(QMetaType::QByteArray)); break;
-        case FieldType::Memo: row << QVariant(QMetaType(QMetaType::QString)); break;
-        default: row << 0; break;
+        case FieldType::Blob:
+            row << QVariant(QMetaType(QMetaType::QByteArray));
+            break;
+        case FieldType::Memo:
+            row << QVariant(QMetaType(QMetaType::QString));
+            break;
+        default:
+            row << 0;
+            break;
         }
     }
     return row;

@@ -42,8 +42,8 @@ private:
     // SQLite: the connection's own handle, so that values are bound without the driver's
     // per-value look-up (the same connection, collations and unit of work).
     bool writeChunkNative(size_t from, size_t count, QString *error);
-    void *m_sqlite = nullptr;          // sqlite3*
-    void *m_nativeFull = nullptr;      // sqlite3_stmt*
+    void *m_sqlite = nullptr; // sqlite3*
+    void *m_nativeFull = nullptr; // sqlite3_stmt*
     void *m_nativeOne = nullptr;
     Store *m_store = nullptr;
     const TableDef *m_def = nullptr;
@@ -52,8 +52,8 @@ private:
     QList<int> m_widths;
     std::vector<QVariantList> m_rows;
     int m_rowsPerStatement = 1;
-    QSqlQuery *m_full = nullptr;   // the statement of m_rowsPerStatement rows (owned by the store)
-    QSqlQuery *m_one = nullptr;    // the statement of one row
+    QSqlQuery *m_full = nullptr; // the statement of m_rowsPerStatement rows (owned by the store)
+    QSqlQuery *m_one = nullptr; // the statement of one row
     qint64 m_written = 0;
 };
 

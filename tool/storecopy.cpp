@@ -39,7 +39,10 @@ bool countRows(Store &s, const TableDef &def, qint64 *n, QString *error)
 
 class Copier {
 public:
-    Copier(Store &src, Store &dst, const StoreCopyOptions &o, StoreCopyReport &r) : m_src(src), m_dst(dst), m_o(o), m_r(r) {}
+    Copier(Store &src, Store &dst, const StoreCopyOptions &o, StoreCopyReport &r)
+        : m_src(src), m_dst(dst), m_o(o), m_r(r)
+    {
+    }
 
     bool copyTable(const TableDef &def, QString *error)
     {
@@ -88,7 +91,8 @@ public:
             QSqlDatabase db = m_src.database();
             const QSqlRecord rec = db.record(def.sqlName().toLower());
             if (rec.indexOf(rowId) < 0 || rec.indexOf(QString::fromLatin1(kRowVersionColumn)) < 0) {
-                *error = tr8("Taflan %1 í upprunanum er ekki gerð af Vorp (hana vantar raðauðkenni).").arg(def.fileName);
+                *error
+                    = tr8("Taflan %1 í upprunanum er ekki gerð af Vorp (hana vantar raðauðkenni).").arg(def.fileName);
                 return false;
             }
         }
@@ -103,14 +107,15 @@ public:
             hasBlob = hasBlob || f->type == FieldType::Blob || f->type == FieldType::Memo;
         const int perStatement = qMax(1, qMin(hasBlob ? 20 : 200, 30000 / int(dstCols.size())));
         const int page = hasBlob ? 100 : 2000;
-        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT ?")
-                                   .arg(srcCols.join(QLatin1Char(',')), sd.quoteName(def.sqlName()), sd.quoteName(rowId));
+        const QString select
+            = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT ?")
+                  .arg(srcCols.join(QLatin1Char(',')), sd.quoteName(def.sqlName()), sd.quoteName(rowId));
         const bool serverTarget = td.backend() == Backend::PostgreSQL;
 
-        QVariant after = QVariant(int(INT_MIN));   // below every row id (fits a 32-bit AutoInc column)
+        QVariant after = QVariant(int(INT_MIN)); // below every row id (fits a 32-bit AutoInc column)
         QList<QVariantList> rows;
         for (;;) {
-            if (!m_src.exec(select, {after, page}, error, &rows))
+            if (!m_src.exec(select, { after, page }, error, &rows))
                 return false;
             if (rows.isEmpty())
                 break;
@@ -144,9 +149,11 @@ public:
             // New records go on numbering after the copied ones.
             QList<QVariantList> ignored;
             const QString table = td.quoteName(def.sqlName());
-            if (!m_dst.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
-                                .arg(td.quoteName(rowId), table),
-                            {table, rowId.toLower()}, error, &ignored))
+            if (!m_dst.exec(
+                    QStringLiteral(
+                        "SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
+                        .arg(td.quoteName(rowId), table),
+                    { table, rowId.toLower() }, error, &ignored))
                 return false;
         }
         if (!countRows(m_dst, def, &result.target, error))
@@ -269,8 +276,8 @@ StoreCopyReport copyStore(const StoreCopyOptions &o)
     if (b != Store::BeginResult::Ok) {
         src->rollback();
         return fail((b == Store::BeginResult::HeldByOther ? tr8("Markið er í notkun á annarri vinnustöð: ")
-                                                         : tr8("Gat ekki hafið afritunina: "))
-                    + err);
+                                                          : tr8("Gat ekki hafið afritunina: "))
+            + err);
     }
     auto abandon = [&](const QString &m) {
         dst->rollback();

@@ -30,17 +30,17 @@ struct StoreCopyOptions {
 };
 
 struct StoreCopyTable {
-    QString table;        // file name ("Patient.DB")
-    qint64 source = 0;    // records in the source (0 when the source lacks the table)
-    qint64 target = 0;    // records in the target after the copy, counted before the commit
+    QString table; // file name ("Patient.DB")
+    qint64 source = 0; // records in the source (0 when the source lacks the table)
+    qint64 target = 0; // records in the target after the copy, counted before the commit
     bool inSource = true;
 };
 
 struct StoreCopyReport {
     bool ok = false;
-    QString fromDisplay, toDisplay;   // the two stores, without secrets
+    QString fromDisplay, toDisplay; // the two stores, without secrets
     QList<StoreCopyTable> tables;
-    QString error;                    // why nothing was copied (empty when ok)
+    QString error; // why nothing was copied (empty when ok)
     qint64 milliseconds = 0;
     qint64 totalRecords() const;
     // The report as the window and the command line show it.

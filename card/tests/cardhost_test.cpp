@@ -44,7 +44,7 @@ TEST(CardHost, NewPracticeGetsTheStarterRegisterOnceAndTheMenuItems)
         installProcedureRegister(main, resources);
         const int starter = feeRows(*module);
         EXPECT_GT(starter, 20);
-        for (const char *name : {"M_adgerdaskra", "M_taxtar", "M_barnataxti", "M_aldradir"}) {
+        for (const char *name : { "M_adgerdaskra", "M_taxtar", "M_barnataxti", "M_aldradir" }) {
             QAction *a = main.findChild<QAction *>(QString::fromLatin1(name));
             ASSERT_NE(a, nullptr) << name;
             EXPECT_TRUE(a->isEnabled()) << name;

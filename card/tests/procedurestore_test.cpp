@@ -19,7 +19,8 @@ protected:
         CardStore::SetUp();
         QString err;
         int n = 0;
-        ASSERT_TRUE(fyllaByrjunargogn(tenging, QDir(test::sourceDir()).filePath("resources/program/resources"), &n, &err))
+        ASSERT_TRUE(
+            fyllaByrjunargogn(tenging, QDir(test::sourceDir()).filePath("resources/program/resources"), &n, &err))
             << err.toStdString();
         starterCount = n;
     }
@@ -85,7 +86,7 @@ TEST_F(Register, ExactNumberLookups)
     a.trnum = "77";
     ASSERT_TRUE(reg.geyma(a));
     EXPECT_TRUE(reg.finnaAdgerd("ab1"));
-    EXPECT_FALSE(reg.finnaAdgerd("AB1"));   // found only as stored
+    EXPECT_FALSE(reg.finnaAdgerd("AB1")); // found only as stored
     EXPECT_FALSE(reg.finnaAdgerd(""));
     EXPECT_EQ(reg.radherraTaxti("ab1"), 3333);
     EXPECT_EQ(reg.radherraTaxti("xx"), 0);
@@ -133,7 +134,11 @@ TEST_F(Register, ChildrensRefundFromTheAgeTable)
 {
     Table t(&session, "VORP", "AldurBarna.db");
     ASSERT_TRUE(t.open());
-    const struct { int age; double pct; double from; } rows[] = {{8, 100, 41640}, {15, 75, 41640}, {16, 100, 45400}};
+    const struct {
+        int age;
+        double pct;
+        double from;
+    } rows[] = { { 8, 100, 41640 }, { 15, 75, 41640 }, { 16, 100, 45400 } };
     for (const auto &r : rows) {
         ASSERT_TRUE(t.append());
         t.setValue("Aldur", r.age);
@@ -162,7 +167,7 @@ TEST_F(Register, StoreEditAndDelete)
     EXPECT_EQ(b, a);
     QList<Adgerd> all;
     reg.allar(&all);
-    EXPECT_EQ(all.size(), starterCount);   // edited, not appended
+    EXPECT_EQ(all.size(), starterCount); // edited, not appended
     ASSERT_TRUE(reg.eyda("0601"));
     EXPECT_FALSE(reg.finnaAdgerd("0601"));
     QString err;
@@ -178,19 +183,26 @@ TEST_F(Register, RateChangeRunsOverTheWholeRegister)
     int n = 0;
     QString err;
     QList<int> gauge;
-    ASSERT_TRUE(reg.breytaVerdi(0, "10", "5", true, [&](int p) { gauge << p; return true; }, &n, &err))
+    ASSERT_TRUE(reg.breytaVerdi(
+        0, "10", "5", true,
+        [&](int p) {
+            gauge << p;
+            return true;
+        },
+        &n, &err))
         << err.toStdString();
     EXPECT_EQ(n, before.size());
     EXPECT_EQ(gauge.last(), 100);
     Adgerd a;
     reg.finnaAdgerd("0302", &a);
-    EXPECT_EQ(a.fee0, 27060);        // 24600 × 1.1
-    EXPECT_EQ(a.fee1, 21500);        // other columns kept
+    EXPECT_EQ(a.fee0, 27060); // 24600 × 1.1
+    EXPECT_EQ(a.fee1, 21500); // other columns kept
 
     // a bad unit changes nothing; a stopped run changes nothing
     EXPECT_FALSE(reg.breytaVerdi(0, "10", "0", true, {}, &n, &err));
     EXPECT_EQ(err, QString::fromUtf8(kOlaeslegEining));
-    EXPECT_FALSE(reg.breytaVerdi(0, "10", "5", true, [](int p) { return p < 50; }, &n, &err));
+    EXPECT_FALSE(reg.breytaVerdi(
+        0, "10", "5", true, [](int p) { return p < 50; }, &n, &err));
     reg.finnaAdgerd("0302", &a);
     EXPECT_EQ(a.fee0, 27060);
     EXPECT_EQ(depth, 0);
@@ -224,7 +236,7 @@ TEST_F(Register, GeraTaxtaFromBaseList)
     EXPECT_EQ(a.radherra, 10300);
     EXPECT_EQ(a.trnum, QStringLiteral("0301"));
     reg.finnaAdgerd("0302", &a);
-    EXPECT_EQ(a.radherra, 12360);   // 12360.515 → 12360
+    EXPECT_EQ(a.radherra, 12360); // 12360.515 → 12360
     reg.finnaAdgerd("0303", &a);
     EXPECT_EQ(a.radherra, 0);
     EXPECT_TRUE(a.trnum.isEmpty());
@@ -234,7 +246,7 @@ TEST_F(Register, InsurerTableGridRoundTrip)
 {
     Adgerdaskra reg(tenging);
     QString err;
-    QList<QStringList> rows = {{"0301", "Fylling", "16900", "10", ""}, {"0302", "Fylling 2", "21000", "", "x"}};
+    QList<QStringList> rows = { { "0301", "Fylling", "16900", "10", "" }, { "0302", "Fylling 2", "21000", "", "x" } };
     ASSERT_TRUE(reg.skrifaToflu("Aldradir.db", rows, &err)) << err.toStdString();
     QStringList cols;
     QList<QStringList> back;
@@ -243,12 +255,12 @@ TEST_F(Register, InsurerTableGridRoundTrip)
     EXPECT_EQ(back, rows);
     EXPECT_EQ(reg.siTaxti("Aldradir.db", "0302")->verd, QStringLiteral("21000"));
 
-    ASSERT_TRUE(reg.skrifaToflu("AldurBarna.db", {{"8", "100", "01.01.2014"}, {"15", "75", ""}}, &err));
+    ASSERT_TRUE(reg.skrifaToflu("AldurBarna.db", { { "8", "100", "01.01.2014" }, { "15", "75", "" } }, &err));
     ASSERT_TRUE(reg.lesaToflu("AldurBarna.db", &cols, &back, &err));
-    EXPECT_EQ(back.at(0), (QStringList{"8", "100", "01.01.2014"}));
+    EXPECT_EQ(back.at(0), (QStringList { "8", "100", "01.01.2014" }));
     EXPECT_TRUE(reg.Endurgreidsla_barna(8, 45337));
     // a bad row writes nothing
-    EXPECT_FALSE(reg.skrifaToflu("AldurBarna.db", {{"átta", "100", ""}}, &err));
+    EXPECT_FALSE(reg.skrifaToflu("AldurBarna.db", { { "átta", "100", "" } }, &err));
     EXPECT_EQ(err, QString::fromUtf8("Lína 1 er ekki rétt útfyllt (aldur, hlutfall og dagsetning)."));
     ASSERT_TRUE(reg.lesaToflu("AldurBarna.db", &cols, &back, &err));
     EXPECT_EQ(back.size(), 2);

@@ -15,8 +15,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString err;
-        ASSERT_TRUE(session.defineAlias("VORP", StoreLocation::sqliteFolder(dir.path(), Folder::Data),
-                                        Folder::Data, &err, Store::OpenMode::Create)) << err.toStdString();
+        ASSERT_TRUE(session.defineAlias(
+            "VORP", StoreLocation::sqliteFolder(dir.path(), Folder::Data), Folder::Data, &err, Store::OpenMode::Create))
+            << err.toStdString();
         ASSERT_TRUE(session.store("VORP")->createMissingTables(&err)) << err.toStdString();
         tenging.session = &session;
         tenging.laesa = [this] {

@@ -32,7 +32,8 @@ protected:
     {
         CardStore::SetUp();
         QString err;
-        ASSERT_TRUE(fyllaByrjunargogn(tenging, QDir(test::sourceDir()).filePath("resources/program/resources"), nullptr, &err))
+        ASSERT_TRUE(
+            fyllaByrjunargogn(tenging, QDir(test::sourceDir()).filePath("resources/program/resources"), nullptr, &err))
             << err.toStdString();
         saved = adgerdaTengingar();
     }
@@ -199,7 +200,7 @@ TEST_F(Windows, TAdgBrowseFOpensNearSearchesAndHandsOver)
 
     auto *grid = child<QTableView>(&w, "grid");
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(toCard, QStringList{"0301"});
+    EXPECT_EQ(toCard, QStringList { "0301" });
 
     // search ignores case; "Hreinsa" lists all again
     auto *leit = child<QLineEdit>(&w, "leit");
@@ -223,7 +224,7 @@ TEST_F(Windows, TAdgBrowseFOpensNearSearchesAndHandsOver)
     const QRect r = grid->visualRect(w.model()->index(grid->currentIndex().row(), 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    EXPECT_EQ(toPlan, QStringList{w.allar().last().first});
+    EXPECT_EQ(toPlan, QStringList { w.allar().last().first });
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
@@ -247,7 +248,7 @@ TEST_F(Windows, TAdgBrowseFHoldsEveryRowOfALargeRegister)
     EXPECT_EQ(w.valid(), QStringLiteral("X1050"));
     child<QLineEdit>(&w, "leit")->setText(QString::fromUtf8("aðgerð 109"));
     w.leita();
-    EXPECT_EQ(w.model()->rowCount(), 11);   // 109, 1090-1099
+    EXPECT_EQ(w.model()->rowCount(), 11); // 109, 1090-1099
 }
 
 TEST_F(Windows, TtaxtiRaisesWithRoundingAndReports)
@@ -262,7 +263,7 @@ TEST_F(Windows, TtaxtiRaisesWithRoundingAndReports)
     EXPECT_EQ(prompts.last(), uppfaerslaLokid(all.size()));
     Adgerd a;
     reg.finnaAdgerd("0301", &a);
-    EXPECT_EQ(a.fee0, 20240);   // 18400 × 1.1
+    EXPECT_EQ(a.fee0, 20240); // 18400 × 1.1
     grab(&w, "Ttaxti.png");
 
     child<QLineEdit>(&w, "ein_2")->setText("0");
@@ -280,7 +281,8 @@ TEST_F(Windows, TtaxtiRaisesWithRoundingAndReports)
     adgerdaTengingar().forritsmappa = dir.path();
     child<QLineEdit>(&w, "prosTr")->setText("2,5");
     QTest::mouseClick(child<QPushButton>(&w, "B_gerataxta"), Qt::LeftButton);
-    EXPECT_EQ(prompts.last(), uppfaerslaLokid(1) + QString::fromUtf8("\r\n1 lína í grunnskránni var ólæsileg og var sleppt."));
+    EXPECT_EQ(prompts.last(),
+        uppfaerslaLokid(1) + QString::fromUtf8("\r\n1 lína í grunnskránni var ólæsileg og var sleppt."));
     reg.finnaAdgerd("0301", &a);
     EXPECT_EQ(a.radherra, 10250);
     EXPECT_EQ(a.trnum, QStringLiteral("0301"));

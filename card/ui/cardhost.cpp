@@ -49,19 +49,19 @@ void installProcedureRegister(TMainform &mainform, const QString &resources)
     kort->addSeparator();
     QWidget *parent = &mainform;
     QObject::connect(addAction(kort, "M_adgerdaskra", QStringLiteral("Viðhalda aðgerðaskrá ...")), &QAction::triggered,
-                     parent, [parent] {
-                         TAdgForm form(sjalfgefinTenging(), parent);
-                         form.exec();
-                     });
-    QObject::connect(addAction(kort, "M_taxtar", QStringLiteral("Taxtabreytingar ...")), &QAction::triggered, parent,
-                     [parent] {
-                         Ttaxti form(sjalfgefinTenging(), parent);
-                         form.exec();
-                     });
+        parent, [parent] {
+            TAdgForm form(sjalfgefinTenging(), parent);
+            form.exec();
+        });
+    QObject::connect(
+        addAction(kort, "M_taxtar", QStringLiteral("Taxtabreytingar ...")), &QAction::triggered, parent, [parent] {
+            Ttaxti form(sjalfgefinTenging(), parent);
+            form.exec();
+        });
     QObject::connect(addAction(kort, "M_barnataxti", QStringLiteral("Breyta Barnataxta SÍ ...")), &QAction::triggered,
-                     parent, [parent] { breytaSiToflu(QStringLiteral("Barnataxti.db"), parent); });
+        parent, [parent] { breytaSiToflu(QStringLiteral("Barnataxti.db"), parent); });
     QObject::connect(addAction(kort, "M_aldradir", QStringLiteral("Breyta SÍ-taxta fyrir aldraða og öryrkja ...")),
-                     &QAction::triggered, parent, [parent] { breytaSiToflu(QStringLiteral("Aldradir.db"), parent); });
+        &QAction::triggered, parent, [parent] { breytaSiToflu(QStringLiteral("Aldradir.db"), parent); });
 }
 
 void registerProcedureRegister()

@@ -31,8 +31,7 @@ QVariant AdgerdaListiModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-TAdgBrowseF::TAdgBrowseF(const GagnaTenging &tenging, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_skra(tenging)
+TAdgBrowseF::TAdgBrowseF(const GagnaTenging &tenging, QWidget *parent) : QWidget(parent, Qt::Window), m_skra(tenging)
 {
     setObjectName(QStringLiteral("TAdgBrowseF"));
     setWindowTitle(QString::fromUtf8("Aðgerðir"));
@@ -100,9 +99,9 @@ void TAdgBrowseF::opna(int client, const QString &a)
     m_all.clear();
     m_all.reserve(rows.size());
     for (const Adgerd &r : rows)
-        m_all.append({r.num, r.description});
+        m_all.append({ r.num, r.description });
     // The nearest key on the number index: the first number at or after a in Icelandic order.
-    static const QCollator order{QLocale(QLocale::Icelandic, QLocale::Iceland)};
+    static const QCollator order { QLocale(QLocale::Icelandic, QLocale::Iceland) };
     int nearest = m_all.isEmpty() ? -1 : int(m_all.size()) - 1;
     for (int i = 0; i < m_all.size(); ++i) {
         if (order.compare(m_all.at(i).first, a) >= 0) {

@@ -41,7 +41,7 @@ public:
     void velja();
 
     int client() const { return m_client; }
-    QString valid() const;                       // number of the selected row, empty when none
+    QString valid() const; // number of the selected row, empty when none
     const QList<QPair<QString, QString>> &allar() const { return m_all; }
     AdgerdaListiModel *model() const { return m_model; }
 

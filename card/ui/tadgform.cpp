@@ -64,7 +64,7 @@ TAdgForm::TAdgForm(const GagnaTenging &tenging, QWidget *parent) : QDialog(paren
     atype->setObjectName(QStringLiteral("atype"));
     m_atype = new QButtonGroup(this);
     auto *atypeLayout = new QHBoxLayout(atype);
-    const char *kinds[] = {"&Tannlækna", "Tanns&míða", "&Kostnaður"};
+    const char *kinds[] = { "&Tannlækna", "Tanns&míða", "&Kostnaður" };
     for (int i = 0; i < 3; ++i) {
         auto *r = new QRadioButton(QString::fromUtf8(kinds[i]), atype);
         r->setObjectName(QStringLiteral("atype%1").arg(i));
@@ -78,8 +78,8 @@ TAdgForm::TAdgForm(const GagnaTenging &tenging, QWidget *parent) : QDialog(paren
     auto *taxtar = new QWidget;
     taxtar->setObjectName(QStringLiteral("Taxtar"));
     auto *tl = new QGridLayout(taxtar);
-    const char *feeNames[] = {"fee0", "fee1", "fee2"};
-    const char *feeLabels[] = {"Almennt", "SÍ-taxti", "Sérkjör"};
+    const char *feeNames[] = { "fee0", "fee1", "fee2" };
+    const char *feeLabels[] = { "Almennt", "SÍ-taxti", "Sérkjör" };
     for (int i = 0; i < 3; ++i) {
         m_fee[i] = field(taxtar, feeNames[i], 11);
         m_fee[i]->setAlignment(Qt::AlignRight);
@@ -108,7 +108,8 @@ TAdgForm::TAdgForm(const GagnaTenging &tenging, QWidget *parent) : QDialog(paren
     m_feeR->setAlignment(Qt::AlignRight);
     rl->addWidget(new QLabel(QString::fromUtf8("Ráðherrataxti:"), radherra), 0, 0);
     rl->addWidget(m_feeR, 0, 1);
-    auto *note = new QLabel(QString::fromUtf8("Ráðherrataxtinn er notaður til að reikna greiðsluhluta sjúklings"), radherra);
+    auto *note
+        = new QLabel(QString::fromUtf8("Ráðherrataxtinn er notaður til að reikna greiðsluhluta sjúklings"), radherra);
     note->setWordWrap(true);
     rl->addWidget(note, 1, 0, 1, 2);
     m_pages->addTab(radherra, QString::fromUtf8("Ráðherra"));
@@ -133,7 +134,7 @@ TAdgForm::TAdgForm(const GagnaTenging &tenging, QWidget *parent) : QDialog(paren
     grid->addWidget(m_skodun, 3, 1);
     grid->addWidget(m_innkollun, 3, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_eyda, m_saekja, m_geyma, m_prenta})
+    for (QPushButton *b : { m_eyda, m_saekja, m_geyma, m_prenta })
         buttons->addWidget(b);
     auto *main = new QVBoxLayout(this);
     main->addLayout(grid);
@@ -248,7 +249,7 @@ bool TAdgForm::eventFilter(QObject *watched, QEvent *event)
 
 void TAdgForm::hreinsa()
 {
-    for (QLineEdit *e : {m_num, m_trnum, m_texti, m_fee[0], m_fee[1], m_fee[2], m_feeR})
+    for (QLineEdit *e : { m_num, m_trnum, m_texti, m_fee[0], m_fee[1], m_fee[2], m_feeR })
         e->clear();
     setEffectKodi(0);
     m_innkollun->setChecked(false);
@@ -315,7 +316,7 @@ Adgerd TAdgForm::lesaGlugga(bool *ok)
         serfr.append(c->isChecked());
     a.flags = adgerdFlags(qMax(0, m_atype->checkedId()), m_innkollun->isChecked(), m_skodun->isChecked(), serfr);
     *ok = true;
-    QLineEdit *fields[4] = {m_fee[0], m_fee[1], m_fee[2], m_feeR};
+    QLineEdit *fields[4] = { m_fee[0], m_fee[1], m_fee[2], m_feeR };
     for (int c = 0; c < 4; ++c) {
         const QString text = fields[c]->text().trimmed();
         const std::optional<qint32> v = text.isEmpty() ? std::optional<qint32>(0) : kronurUrTexta(text);
@@ -379,7 +380,7 @@ bool TAdgForm::prenta()
     const QString heading = h.stofuHeiti ? h.stofuHeiti() : QString();
     const int pageLength = h.sidulengd ? h.sidulengd() : 66;
     return h.prentun(QString::fromUtf8("Útprentun á aðgerðaskrá"),
-                     adgerdaskraSidur(rows, heading, Day_text(Day_today()), pageLength));
+        adgerdaskraSidur(rows, heading, Day_text(Day_today()), pageLength));
 }
 
 } // namespace glimra

@@ -41,7 +41,7 @@ TSiTafla::TSiTafla(const QString &tafla, const GagnaTenging &tenging, QWidget *p
     geymaB->setObjectName(QStringLiteral("B_geyma"));
     auto *haetta = new QPushButton(QString::fromUtf8("Hætta við"), this);
     haetta->setObjectName(QStringLiteral("B_haetta"));
-    for (QPushButton *b : {nyr, eyda, geymaB, haetta})
+    for (QPushButton *b : { nyr, eyda, geymaB, haetta })
         b->setAutoDefault(false);
     connect(nyr, &QPushButton::clicked, this, &TSiTafla::nyLina);
     connect(eyda, &QPushButton::clicked, this, &TSiTafla::eydaLinu);

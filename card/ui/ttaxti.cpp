@@ -36,7 +36,7 @@ Ttaxti::Ttaxti(const GagnaTenging &tenging, QWidget *parent) : QDialog(parent), 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
 
-    const char *titles[] = {"Almennt", "TR", "Sérkjör"};
+    const char *titles[] = { "Almennt", "TR", "Sérkjör" };
     for (int c = 0; c < 3; ++c) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("page_%1").arg(c));
@@ -111,8 +111,8 @@ bool Ttaxti::breyta(int c, bool haekka)
         return false;
     int n = 0;
     QString err;
-    if (!m_skra.breytaVerdi(c, m_pros[c]->text(), m_ein[c]->text(), haekka,
-                            [this](int p) { return progress(p); }, &n, &err)) {
+    if (!m_skra.breytaVerdi(
+            c, m_pros[c]->text(), m_ein[c]->text(), haekka, [this](int p) { return progress(p); }, &n, &err)) {
         if (!err.isEmpty())
             Show_error(err);
         return false;
@@ -141,7 +141,7 @@ QString Ttaxti::grunnSkra()
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
     const QDir dir(folder);
-    for (const char *sub : {"Resources", "resources"}) {
+    for (const char *sub : { "Resources", "resources" }) {
         const QString path = dir.filePath(QString::fromLatin1(sub) + QStringLiteral("/Grunn.txt"));
         if (QFileInfo::exists(path))
             return path;
@@ -154,8 +154,8 @@ bool Ttaxti::geraTaxta(const QString &file)
     const QString path = file.isEmpty() ? grunnSkra() : file;
     int n = 0, bad = 0;
     QString err;
-    if (!m_skra.geraTaxta(path, m_prosTr->text(), m_einTr->text(), [this](int p) { return progress(p); },
-                          &n, &bad, &err)) {
+    if (!m_skra.geraTaxta(
+            path, m_prosTr->text(), m_einTr->text(), [this](int p) { return progress(p); }, &n, &bad, &err)) {
         if (!err.isEmpty())
             Show_error(err);
         return false;
@@ -163,8 +163,9 @@ bool Ttaxti::geraTaxta(const QString &file)
     QString text = uppfaerslaLokid(n);
     if (bad > 0)
         text += QStringLiteral("\r\n") + QString::number(bad)
-            + QString::fromUtf8(bad % 10 == 1 && bad % 100 != 11 ? " lína í grunnskránni var ólæsileg og var sleppt."
-                                                                 : " línur í grunnskránni voru ólæsilegar og var sleppt.");
+            + QString::fromUtf8(bad % 10 == 1 && bad % 100 != 11
+                    ? " lína í grunnskránni var ólæsileg og var sleppt."
+                    : " línur í grunnskránni voru ólæsilegar og var sleppt.");
     Show_info(text);
     return true;
 }

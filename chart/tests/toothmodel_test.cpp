@@ -48,7 +48,11 @@ TEST(ToothRecord, ByteLayoutFieldByField)
 
     const QByteArray bytes = t.baeti();
     ASSERT_EQ(bytes.size(), 11);
-    const QByteArray expected = QByteArray::fromHex("0201004568" "1a0001" "04" "80" "03");
+    const QByteArray expected = QByteArray::fromHex("0201004568"
+                                                    "1a0001"
+                                                    "04"
+                                                    "80"
+                                                    "03");
     EXPECT_EQ(bytes.toHex(), expected.toHex());
 
     const TannFaersla back = TannFaersla::fraBaetum(bytes);
@@ -69,8 +73,8 @@ TEST(ToothRecord, DamagedFieldsReadAsDefinedState)
 {
     // short, empty and over-long fields
     EXPECT_EQ(TannFaersla::fraBaetum(QByteArray()).baeti(), QByteArray(11, '\0'));
-    EXPECT_EQ(TannFaersla::fraBaetum(QByteArray::fromHex("0102")).baeti().toHex(),
-              QByteArray("0102000000000000000000"));
+    EXPECT_EQ(
+        TannFaersla::fraBaetum(QByteArray::fromHex("0102")).baeti().toHex(), QByteArray("0102000000000000000000"));
     EXPECT_EQ(TannFaersla::fraBaetum(QByteArray(20, '\x01')).baeti(), QByteArray(11, '\x01'));
     // a marker out of range reads as none; an unknown state code counts as class 0
     TannFaersla t = TannFaersla::fraBaetum(QByteArray::fromHex("00000000000000000000ff"));
@@ -82,19 +86,25 @@ TEST(ToothRecord, DamagedFieldsReadAsDefinedState)
 
 TEST(ToothRecord, DmfClassOfOneTooth)
 {
-    const struct { TannFaersla tooth; int cls; bool present; bool sealed; const char *what; } cases[] = {
-        {TannFaersla{}, DmfEkkert, true, false, "sound"},
-        {withSurface(StadurO, FlotSkemmd), DmfD, true, false, "caries"},
-        {withSurface(StadurM, FlotSilfur), DmfF, true, false, "amalgam"},
-        {withSurface(StadurB, FlotSkoru), DmfEkkert, true, true, "sealant only"},
-        {withSurface(StadurC, FlotSkemmd), DmfEkkert, true, false, "C surface does not count"},
-        {withState(StadaTapud), DmfM, false, false, "lost"},
-        {withState(StadaOkomin), DmfEkkert, false, false, "not erupted"},
-        {withState(StadaGullKrona), DmfF, true, false, "gold crown"},
-        {withState(StadaStalkrona), DmfF, true, false, "steel crown"},
-        {withState(StadaGullPontic), DmfM, false, false, "pontic"},
-        {withState(StadaDregin), DmfM, false, false, "extracted"},
-        {withState(StadaGomurPostulin), DmfM, false, false, "denture"},
+    const struct {
+        TannFaersla tooth;
+        int cls;
+        bool present;
+        bool sealed;
+        const char *what;
+    } cases[] = {
+        { TannFaersla {}, DmfEkkert, true, false, "sound" },
+        { withSurface(StadurO, FlotSkemmd), DmfD, true, false, "caries" },
+        { withSurface(StadurM, FlotSilfur), DmfF, true, false, "amalgam" },
+        { withSurface(StadurB, FlotSkoru), DmfEkkert, true, true, "sealant only" },
+        { withSurface(StadurC, FlotSkemmd), DmfEkkert, true, false, "C surface does not count" },
+        { withState(StadaTapud), DmfM, false, false, "lost" },
+        { withState(StadaOkomin), DmfEkkert, false, false, "not erupted" },
+        { withState(StadaGullKrona), DmfF, true, false, "gold crown" },
+        { withState(StadaStalkrona), DmfF, true, false, "steel crown" },
+        { withState(StadaGullPontic), DmfM, false, false, "pontic" },
+        { withState(StadaDregin), DmfM, false, false, "extracted" },
+        { withState(StadaGomurPostulin), DmfM, false, false, "denture" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +142,7 @@ TEST(ToothStatus, DmfCountsOfChartedMouths)
     EXPECT_EQ(c.full.M, 2);
     EXPECT_EQ(c.full.F, 3);
     EXPECT_EQ(c.full.dmf(), 6);
-    EXPECT_EQ(c.full.tilstadar, 32 - 3);     // 46 lost, 37 pontic, 18 not erupted
+    EXPECT_EQ(c.full.tilstadar, 32 - 3); // 46 lost, 37 pontic, 18 not erupted
     EXPECT_EQ(c.full.skorufylltar, 1);
     EXPECT_EQ(c.barn.D, 1);
     EXPECT_EQ(c.barn.F, 1);
@@ -142,9 +152,9 @@ TEST(ToothStatus, DmfCountsOfChartedMouths)
     EXPECT_EQ(dmfVilluTexti(3), QStringLiteral("Villa: DMF=3"));
     const QList<QStringList> table = c.tafla();
     ASSERT_EQ(table.size(), 3);
-    EXPECT_EQ(table[0], (QStringList{"DMF", "D", "M", "F", "DMF"}));
-    EXPECT_EQ(table[1], (QStringList{"Full.", "1", "2", "3", "6"}));
-    EXPECT_EQ(table[2], (QStringList{"Barn", "1", "0", "1", "2"}));
+    EXPECT_EQ(table[0], (QStringList { "DMF", "D", "M", "F", "DMF" }));
+    EXPECT_EQ(table[1], (QStringList { "Full.", "1", "2", "3", "6" }));
+    EXPECT_EQ(table[2], (QStringList { "Barn", "1", "0", "1", "2" }));
 
     // Mouth 2: an upper full denture (teeth 11-28 lost) counts 16 M.
     Tanngardur d;
@@ -164,17 +174,17 @@ TEST(ToothStatus, DmfCountsOfChartedMouths)
 TEST(ToothStatus, WritesOnlyChangedTeeth)
 {
     QList<QByteArray> fields = emptyFields();
-    fields[2] = QByteArray::fromHex("0201");                 // short field
+    fields[2] = QByteArray::fromHex("0201"); // short field
     fields[3] = QByteArray::fromHex("00000000000000000700ff"); // stale class, odd marker
-    fields[4] = QByteArray::fromHex("0000000000000000003300");  // unknown state 0x33 with class 0
-    fields.removeLast();                                      // only 51 fields
+    fields[4] = QByteArray::fromHex("0000000000000000003300"); // unknown state 0x33 with class 0
+    fields.removeLast(); // only 51 fields
     Tanngardur g;
     g.lesa(fields, kTannsnidNytt);
 
     // nothing changed: nothing to write at all
     EXPECT_TRUE(g.breytingar().tomt());
     EXPECT_EQ(g.tonn(2).flotur(StadurM), FlotComposit);
-    EXPECT_EQ(g.tonn(2).dmf(), DmfD);   // derived in memory (O carious)
+    EXPECT_EQ(g.tonn(2).dmf(), DmfD); // derived in memory (O carious)
     EXPECT_EQ(g.tonn(3).merki(), 0);
 
     // one tooth changed: only that one is written, with all its bytes
@@ -182,22 +192,23 @@ TEST(ToothStatus, WritesOnlyChangedTeeth)
     t.setFlotur(StadurO, FlotSkemmd);
     g.setTonn(10, t);
     Tanngardur::Skrift s = g.breytingar();
-    ASSERT_EQ(s.tennur, QList<int>{10});
+    ASSERT_EQ(s.tennur, QList<int> { 10 });
     EXPECT_EQ(s.gogn.at(0).toHex(), QByteArray("0001000000000000040000"));
     EXPECT_FALSE(s.setjaSnid);
 
     // after the write nothing remains; changing back counts as a change again
     g.skrifad(s);
     EXPECT_TRUE(g.breytingar().tomt());
-    g.setTonn(10, TannFaersla{});
-    EXPECT_EQ(g.breytingar().tennur, QList<int>{10});
+    g.setTonn(10, TannFaersla {});
+    EXPECT_EQ(g.breytingar().tennur, QList<int> { 10 });
 }
 
 TEST(ToothStatus, OldLayoutRuleAndFormatBit)
 {
     QList<QByteArray> fields = emptyFields();
-    fields[0] = QByteArray::fromHex("0c0302000000000000" "0000");  // surface M = 12 in the old layout
-    fields[1] = QByteArray::fromHex("0900000000000000000000");      // 9 → 0
+    fields[0] = QByteArray::fromHex("0c0302000000000000"
+                                    "0000"); // surface M = 12 in the old layout
+    fields[1] = QByteArray::fromHex("0900000000000000000000"); // 9 → 0
     Tanngardur g;
     g.lesa(fields, 0);
     EXPECT_EQ(g.tonn(0).b[0], 0);
@@ -208,7 +219,7 @@ TEST(ToothStatus, OldLayoutRuleAndFormatBit)
     Tanngardur::Skrift s = g.breytingar();
     EXPECT_TRUE(s.setjaSnid);
     EXPECT_EQ(s.nyttSnid & kTannsnidNytt, kTannsnidNytt);
-    EXPECT_EQ(s.tennur, (QList<int>{0, 1}));
+    EXPECT_EQ(s.tennur, (QList<int> { 0, 1 }));
     g.skrifad(s);
     EXPECT_TRUE(g.breytingar().tomt());
 
@@ -223,7 +234,7 @@ TEST(ToothStatus, OldLayoutRuleAndFormatBit)
 
 TEST(ToothStatus, OlderStatusTextRoundTrip)
 {
-    std::array<TannFaersla, kTennur> teeth{};
+    std::array<TannFaersla, kTennur> teeth {};
     teeth[0] = withState(StadaGullKrona);
     teeth[21] = withSurface(StadurO, FlotSkemmd);
     teeth[21].setFlotur(StadurC, 10);

@@ -17,11 +17,15 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString err;
-        ASSERT_TRUE(session.defineAlias("VORP", StoreLocation::sqliteFolder(dir.path(), Folder::Data),
-                                        Folder::Data, &err, Store::OpenMode::Create)) << err.toStdString();
+        ASSERT_TRUE(session.defineAlias(
+            "VORP", StoreLocation::sqliteFolder(dir.path(), Folder::Data), Folder::Data, &err, Store::OpenMode::Create))
+            << err.toStdString();
         ASSERT_TRUE(session.store("VORP")->createMissingTables(&err)) << err.toStdString();
         tenging.session = &session;
-        tenging.laesa = [this] { ++locks; return session.store("VORP")->begin(true, nullptr) == Store::BeginResult::Ok; };
+        tenging.laesa = [this] {
+            ++locks;
+            return session.store("VORP")->begin(true, nullptr) == Store::BeginResult::Ok;
+        };
         tenging.aflaesa = [this] { return session.store("VORP")->commit(nullptr); };
         tenging.afturkalla = [this] { session.store("VORP")->rollback(); };
     }
@@ -44,7 +48,7 @@ protected:
     {
         Table t(&session, "VORP", "Patient.DB");
         t.open();
-        t.findKey({punique});
+        t.findKey({ punique });
         return t.bytes(toothFieldName(i));
     }
 
@@ -52,7 +56,7 @@ protected:
     {
         Table t(&session, "VORP", "Patient.DB");
         t.open();
-        t.findKey({punique});
+        t.findKey({ punique });
         return t.integer("tooth_format");
     }
 
@@ -62,7 +66,7 @@ protected:
         QString err;
         session.store("VORP")->exec(QStringLiteral("SELECT %1 FROM %2 WHERE punique = ?")
                                         .arg(QLatin1String(kRowVersionColumn), QStringLiteral("\"Patient\"")),
-                                    {punique}, &err, &rows);
+            { punique }, &err, &rows);
         return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
     }
 
@@ -79,9 +83,11 @@ TEST_F(ToothStore, ReadChangeWriteRoundTrip)
     QList<QByteArray> teeth;
     for (int i = 0; i < kTennur; ++i)
         teeth.append(QByteArray(kTannBaeti, '\0'));
-    teeth[5] = QByteArray::fromHex("0302000000000000010000");   // 16: amalgam M, composite O (stale class)
-    teeth[21] = QByteArray::fromHex("01");                          // 36: short field, caries M
-    teeth[30] = QByteArray::fromHex("000000000000000000" "4d" "1e"); // unknown state, marker 30
+    teeth[5] = QByteArray::fromHex("0302000000000000010000"); // 16: amalgam M, composite O (stale class)
+    teeth[21] = QByteArray::fromHex("01"); // 36: short field, caries M
+    teeth[30] = QByteArray::fromHex("000000000000000000"
+                                    "4d"
+                                    "1e"); // unknown state, marker 30
     addPatient(7, teeth, kTannsnidNytt);
 
     Tanngardur g;
@@ -110,8 +116,8 @@ TEST_F(ToothStore, ReadChangeWriteRoundTrip)
     EXPECT_EQ(rowVersion(7), v0 + 1);
     EXPECT_EQ(storedTooth(7, 0).toHex(), QByteArray("0000000000000000010300"));
     EXPECT_EQ(storedTooth(7, 21).toHex(), QByteArray("0200000000000000010000"));
-    EXPECT_EQ(storedTooth(7, 5), teeth[5]);     // stale class left as stored
-    EXPECT_EQ(storedTooth(7, 30), teeth[30]);   // odd bytes left as stored
+    EXPECT_EQ(storedTooth(7, 5), teeth[5]); // stale class left as stored
+    EXPECT_EQ(storedTooth(7, 30), teeth[30]); // odd bytes left as stored
 
     // read back: the same status
     Tanngardur back;
@@ -149,13 +155,13 @@ TEST_F(ToothStore, MissingPatient)
     t.setStada(1);
     g.setTonn(3, t);
     EXPECT_FALSE(skrifa_tanngard(tenging, 99, g, &err));
-    EXPECT_FALSE(g.breytingar().tomt());   // still to be written
+    EXPECT_FALSE(g.breytingar().tomt()); // still to be written
 }
 
 TEST_F(ToothStore, OlderStatusStoredListedAndShown)
 {
     test::FakeClock clock;
-    std::array<TannFaersla, kTennur> teeth{};
+    std::array<TannFaersla, kTennur> teeth {};
     teeth[8].setStada(StadaPostMalm);
     teeth[8].uppfaeraDmf();
     teeth[40].setFlotur(StadurO, FlotSkemmd);

@@ -6,12 +6,27 @@ using namespace glimra;
 
 TEST(ToothText, TextToValueAndBack)
 {
-    const struct { const char *text; int value; const char *back; } cases[] = {
-        {"11", 0, "11"}, {"18", 7, "18"}, {"21", 8, "21"}, {"48", 31, "48"},
-        {"51", 32, "51"}, {"55", 36, "55"}, {"61", 37, "61"}, {"85", 51, "85"},
-        {"36", 21, "36"}, {"74", 45, "74"},
-        {"10", 70, "10"}, {"80", 77, "80"}, {"0", 60, "00"}, {"02", 62, "02"},
-        {"2x", 92, "2x"}, {"4x", 94, "4x"},
+    const struct {
+        const char *text;
+        int value;
+        const char *back;
+    } cases[] = {
+        { "11", 0, "11" },
+        { "18", 7, "18" },
+        { "21", 8, "21" },
+        { "48", 31, "48" },
+        { "51", 32, "51" },
+        { "55", 36, "55" },
+        { "61", 37, "61" },
+        { "85", 51, "85" },
+        { "36", 21, "36" },
+        { "74", 45, "74" },
+        { "10", 70, "10" },
+        { "80", 77, "80" },
+        { "0", 60, "00" },
+        { "02", 62, "02" },
+        { "2x", 92, "2x" },
+        { "4x", 94, "4x" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,12 +50,28 @@ TEST(ToothText, EveryToothIndexRoundTrips)
 
 TEST(ToothText, TheToothTextTest)
 {
-    const struct { const char *text; bool withAreas; bool strict; } cases[] = {
-        {"19", false, false}, {"56", false, false}, {"86", false, false}, {"91", false, false},
-        {"", false, false}, {"10", true, false}, {"02", true, false}, {"3x", true, true},
-        {"5x", false, false}, {"11", true, true}, {"85", true, true}, {"49", false, false},
+    const struct {
+        const char *text;
+        bool withAreas;
+        bool strict;
+    } cases[] = {
+        { "19", false, false },
+        { "56", false, false },
+        { "86", false, false },
+        { "91", false, false },
+        { "", false, false },
+        { "10", true, false },
+        { "02", true, false },
+        { "3x", true, true },
+        { "5x", false, false },
+        { "11", true, true },
+        { "85", true, true },
+        { "49", false, false },
         // signs and letters are no tooth and no area
-        {"-11", false, false}, {"ab", false, false}, {"1X", false, false}, {"1000", false, false},
+        { "-11", false, false },
+        { "ab", false, false },
+        { "1X", false, false },
+        { "1000", false, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -71,14 +102,14 @@ TEST(ToothText, SurfacesTextAndBits)
 
 TEST(ToothText, RootsAndJaws)
 {
-    EXPECT_EQ(rotaFjoldi(0), 1);    // 11
-    EXPECT_EQ(rotaFjoldi(3), 2);    // 14
-    EXPECT_EQ(rotaFjoldi(11), 2);   // 24
-    EXPECT_EQ(rotaFjoldi(5), 3);    // 16
-    EXPECT_EQ(rotaFjoldi(21), 2);   // 36
-    EXPECT_EQ(rotaFjoldi(19), 1);   // 34
-    EXPECT_EQ(rotaFjoldi(35), 2);   // 54
-    EXPECT_EQ(rotaFjoldi(34), 1);   // 53
+    EXPECT_EQ(rotaFjoldi(0), 1); // 11
+    EXPECT_EQ(rotaFjoldi(3), 2); // 14
+    EXPECT_EQ(rotaFjoldi(11), 2); // 24
+    EXPECT_EQ(rotaFjoldi(5), 3); // 16
+    EXPECT_EQ(rotaFjoldi(21), 2); // 36
+    EXPECT_EQ(rotaFjoldi(19), 1); // 34
+    EXPECT_EQ(rotaFjoldi(35), 2); // 54
+    EXPECT_EQ(rotaFjoldi(34), 1); // 53
     EXPECT_EQ(rotaFjoldi(52), 0);
     EXPECT_TRUE(erEfriGomur(15));
     EXPECT_FALSE(erEfriGomur(16));

@@ -15,9 +15,9 @@ class TDataForm;
 struct GagnaTenging {
     Session *session = nullptr;
     QString alias = QStringLiteral("VORP");
-    std::function<bool()> laesa;        // takes the folder lock (nests); false when refused
-    std::function<bool()> aflaesa;      // ends the unit; false when the store refused it
-    std::function<void()> afturkalla;   // ends the unit, dropping what it wrote
+    std::function<bool()> laesa; // takes the folder lock (nests); false when refused
+    std::function<bool()> aflaesa; // ends the unit; false when the store refused it
+    std::function<void()> afturkalla; // ends the unit, dropping what it wrote
 
     bool gild() const { return session && session->store(alias); }
 };

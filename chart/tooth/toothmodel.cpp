@@ -13,10 +13,7 @@ TannFaersla TannFaersla::fraBaetum(const QByteArray &field)
     return t;
 }
 
-QByteArray TannFaersla::baeti() const
-{
-    return QByteArray(reinterpret_cast<const char *>(b.data()), kTannBaeti);
-}
+QByteArray TannFaersla::baeti() const { return QByteArray(reinterpret_cast<const char *>(b.data()), kTannBaeti); }
 
 int TannFaersla::flotur(int place) const
 {
@@ -58,10 +55,19 @@ int reiknaDmf(const TannFaersla &t)
     if (code == StadaOkomin || (code >= 20 && code <= 127 && code != StadaDregin))
         return DmfEkkert;
     switch (code) {
-    case 3: case 4: case 5: case 6: case 9: case 10: case 11: case 12: case 15: case 16:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
         return DmfF;
     default:
-        return DmfM;   // 1, 7, 8, 13, 14, 17, 18, 19, 31
+        return DmfM; // 1, 7, 8, 13, 14, 17, 18, 19, 31
     }
 }
 
@@ -70,7 +76,16 @@ int TannFaersla::reiknadDmf() const { return reiknaDmf(*this); }
 bool TannFaersla::tilstadar() const
 {
     switch (stada()) {
-    case 1: case 2: case 7: case 8: case 13: case 14: case 17: case 18: case 19: case 31:
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 19:
+    case 31:
         return false;
     default:
         return dmf() != DmfM;
@@ -97,18 +112,15 @@ void TannFaersla::gomulUppsetning()
 QList<QStringList> DmfTalning::tafla() const
 {
     auto row = [](const QString &head, const DmfTolur &t) {
-        return QStringList{head, QString::number(t.D), QString::number(t.M), QString::number(t.F),
-                           QString::number(t.dmf())};
+        return QStringList { head, QString::number(t.D), QString::number(t.M), QString::number(t.F),
+            QString::number(t.dmf()) };
     };
-    return {QStringList{QStringLiteral("DMF"), QStringLiteral("D"), QStringLiteral("M"),
-                        QStringLiteral("F"), QStringLiteral("DMF")},
-            row(QStringLiteral("Full."), full), row(QStringLiteral("Barn"), barn)};
+    return { QStringList { QStringLiteral("DMF"), QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("F"),
+                 QStringLiteral("DMF") },
+        row(QStringLiteral("Full."), full), row(QStringLiteral("Barn"), barn) };
 }
 
-QString dmfVilluTexti(int value)
-{
-    return QStringLiteral("Villa: DMF=") + QString::number(value);
-}
+QString dmfVilluTexti(int value) { return QStringLiteral("Villa: DMF=") + QString::number(value); }
 
 // ---- The status in memory ------------------------------------------------------------------
 
@@ -116,7 +128,7 @@ Tanngardur::Tanngardur() = default;
 
 void Tanngardur::hreinsa()
 {
-    m_tennur.fill(TannFaersla{});
+    m_tennur.fill(TannFaersla {});
     m_lesid = m_tennur;
     m_geymt = m_tennur;
     m_format = kTannsnidNytt;
@@ -189,11 +201,20 @@ DmfTalning Tanngardur::update_DMF() const
         const TannFaersla &t = m_tennur[i];
         DmfTolur &d = erFullordinsTonn(i) ? c.full : c.barn;
         switch (t.dmf()) {
-        case DmfEkkert: break;
-        case DmfF: ++d.F; break;
-        case DmfM: ++d.M; break;
-        case DmfD: ++d.D; break;
-        default: c.villur.append(t.dmf()); break;
+        case DmfEkkert:
+            break;
+        case DmfF:
+            ++d.F;
+            break;
+        case DmfM:
+            ++d.M;
+            break;
+        case DmfD:
+            ++d.D;
+            break;
+        default:
+            c.villur.append(t.dmf());
+            break;
         }
         if (t.tilstadar())
             ++d.tilstadar;
@@ -219,7 +240,7 @@ QString eldriStatusTexti(const std::array<TannFaersla, kTennur> &tennur)
 
 std::array<TannFaersla, kTennur> lesaEldriStatus(const QString &text)
 {
-    std::array<TannFaersla, kTennur> teeth{};
+    std::array<TannFaersla, kTennur> teeth {};
     int version = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {

@@ -27,24 +27,59 @@
 
 namespace glimra {
 
-constexpr int kTannBaeti = 11;   // bytes of a tooth record
+constexpr int kTannBaeti = 11; // bytes of a tooth record
 
 // Places of a tooth that the surface and root editors address (0-4 surfaces, 5-7 roots,
 // 11 the cervical C and 12 the R surface; 8-10 are not used).
-enum TannStadur { StadurM = 0, StadurO = 1, StadurD = 2, StadurL = 3, StadurB = 4,
-                  StadurRot1 = 5, StadurRot2 = 6, StadurRot3 = 7, StadurC = 11, StadurR = 12 };
+enum TannStadur {
+    StadurM = 0,
+    StadurO = 1,
+    StadurD = 2,
+    StadurL = 3,
+    StadurB = 4,
+    StadurRot1 = 5,
+    StadurRot2 = 6,
+    StadurRot3 = 7,
+    StadurC = 11,
+    StadurR = 12
+};
 
 // Surface states.
-enum FlatarStada { FlotHeil = 0, FlotSkemmd = 1, FlotComposit = 2, FlotSilfur = 3, FlotSement = 4,
-                   FlotGull = 5, FlotPostulin = 6, FlotGlerjonomer = 7, FlotSkoru = 8 };
+enum FlatarStada {
+    FlotHeil = 0,
+    FlotSkemmd = 1,
+    FlotComposit = 2,
+    FlotSilfur = 3,
+    FlotSement = 4,
+    FlotGull = 5,
+    FlotPostulin = 6,
+    FlotGlerjonomer = 7,
+    FlotSkoru = 8
+};
 
 // Whole-tooth state codes (byte 9 bits 0-6).
 enum TannStada {
-    StadaEngin = 0, StadaTapud = 1, StadaOkomin = 2, StadaGullKrona = 3, StadaGullFacetta = 4,
-    StadaKrona34 = 5, StadaKrona45 = 6, StadaGullPontic = 7, StadaGullSviflidur = 8,
-    StadaJacket = 9, StadaPostMalm = 10, StadaAgPdKrona = 11, StadaAgPdFacetta = 12,
-    StadaAgPdPontic = 13, StadaAgPdSviflidur = 14, StadaPlastkrona = 15, StadaStalkrona = 16,
-    StadaAetibru = 17, StadaGomurPlast = 18, StadaGomurPostulin = 19, StadaDregin = 31,
+    StadaEngin = 0,
+    StadaTapud = 1,
+    StadaOkomin = 2,
+    StadaGullKrona = 3,
+    StadaGullFacetta = 4,
+    StadaKrona34 = 5,
+    StadaKrona45 = 6,
+    StadaGullPontic = 7,
+    StadaGullSviflidur = 8,
+    StadaJacket = 9,
+    StadaPostMalm = 10,
+    StadaAgPdKrona = 11,
+    StadaAgPdFacetta = 12,
+    StadaAgPdPontic = 13,
+    StadaAgPdSviflidur = 14,
+    StadaPlastkrona = 15,
+    StadaStalkrona = 16,
+    StadaAetibru = 17,
+    StadaGomurPlast = 18,
+    StadaGomurPostulin = 19,
+    StadaDregin = 31,
 };
 
 // Root byte bits.
@@ -56,7 +91,7 @@ enum DmfFlokkur { DmfEkkert = 0, DmfF = 1, DmfM = 2, DmfD = 4 };
 
 // One tooth record, 11 raw bytes.
 struct TannFaersla {
-    std::array<quint8, kTannBaeti> b{};
+    std::array<quint8, kTannBaeti> b {};
 
     // The record from a stored field: a short or empty field reads with zeros for the bytes it
     // lacks, a longer one keeps its first 11 bytes.
@@ -69,14 +104,18 @@ struct TannFaersla {
     void setFlotur(int place, int state);
     // Root byte of root 0-2.
     quint8 rot(int root) const { return (root >= 0 && root < 3) ? b[5 + root] : 0; }
-    void setRot(int root, quint8 value) { if (root >= 0 && root < 3) b[5 + root] = value; }
+    void setRot(int root, quint8 value)
+    {
+        if (root >= 0 && root < 3)
+            b[5 + root] = value;
+    }
     static bool rotVantar(quint8 r) { return r & RotVantar; }
     static bool rotStifti(quint8 r) { return r & RotStifti; }
     static int rotEfni(quint8 r) { return (r & RotEfniMaski) >> 2; }
     static bool rotFyllt(quint8 r) { return r & RotFyllt; }
 
     int dmf() const { return b[8]; }
-    int stada() const { return b[9] & 0x7F; }       // whole-tooth state code
+    int stada() const { return b[9] & 0x7F; } // whole-tooth state code
     bool implant() const { return b[9] & 0x80; }
     void setStada(int code) { b[9] = quint8((b[9] & 0x80) | (code & 0x7F)); }
     void setImplant(bool on) { b[9] = quint8(on ? (b[9] | 0x80) : (b[9] & 0x7F)); }
@@ -105,17 +144,17 @@ int reiknaDmf(const TannFaersla &t);
 
 // DMF counts of one dentition.
 struct DmfTolur {
-    int tilstadar = 0;  // teeth present
+    int tilstadar = 0; // teeth present
     int D = 0;
     int M = 0;
     int F = 0;
-    int skorufylltar = 0;   // teeth with a sealed surface
+    int skorufylltar = 0; // teeth with a sealed surface
     int dmf() const { return D + M + F; }
 };
 
 struct DmfTalning {
-    DmfTolur full;       // permanent teeth 0-31
-    DmfTolur barn;       // primary teeth 32-51
+    DmfTolur full; // permanent teeth 0-31
+    DmfTolur barn; // primary teeth 32-51
     // Classes met that are not 0, 1, 2 or 4, one entry per tooth (for "Villa: DMF=" + value).
     QList<int> villur;
     // The 5 × 3 DMF table: row 0 "DMF", "D", "M", "F", "DMF"; rows 1 "Full." and 2 "Barn".
@@ -146,10 +185,10 @@ public:
 
     // What a write must do.
     struct Skrift {
-        QList<int> tennur;              // tooth indexes whose field is written
-        QList<QByteArray> gogn;         // their 11 bytes, same order
-        bool setjaSnid = false;         // tooth_format bit 0 must be set
-        qint32 nyttSnid = 0;            // the tooth_format to write when setjaSnid
+        QList<int> tennur; // tooth indexes whose field is written
+        QList<QByteArray> gogn; // their 11 bytes, same order
+        bool setjaSnid = false; // tooth_format bit 0 must be set
+        qint32 nyttSnid = 0; // the tooth_format to write when setjaSnid
         bool tomt() const { return tennur.isEmpty() && !setjaSnid; }
     };
     // The fields that differ from what was last read or written, and the format bit. A tooth
@@ -166,12 +205,12 @@ public:
     qint32 toothFormat() const { return m_format; }
 
 private:
-    std::array<TannFaersla, kTennur> m_tennur{};
+    std::array<TannFaersla, kTennur> m_tennur {};
     // The bytes as decoded on reading (after the old-layout rule and DMF derivation): a tooth
     // differs from these only when it was changed.
-    std::array<TannFaersla, kTennur> m_lesid{};
+    std::array<TannFaersla, kTennur> m_lesid {};
     // The bytes as they stand in the store (padded to 11), for the format conversion.
-    std::array<TannFaersla, kTennur> m_geymt{};
+    std::array<TannFaersla, kTennur> m_geymt {};
     qint32 m_format = kTannsnidNytt;
 };
 

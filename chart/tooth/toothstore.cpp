@@ -11,16 +11,13 @@ namespace {
 const QString kPatient = QStringLiteral("Patient.DB");
 const QString kFylgiSkj = QStringLiteral("FylgiSkj.DB");
 
-QString patientMissing(int punique)
-{
-    return QStringLiteral("Sjúklingur nr. %1 fannst ekki.").arg(punique);
-}
+QString patientMissing(int punique) { return QStringLiteral("Sjúklingur nr. %1 fannst ekki.").arg(punique); }
 
 bool openOnPatient(Table &tab, int punique, QString *villa)
 {
     if (!tab.open(villa))
         return false;
-    if (!tab.findKey({punique})) {
+    if (!tab.findKey({ punique })) {
         if (villa)
             *villa = patientMissing(punique);
         tab.close();
@@ -93,20 +90,23 @@ bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString 
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    return innanLaesingar(t, [&] {
-        Table tab(t.session, t.alias, kPatient);
-        if (!openOnPatient(tab, punique, villa))
-            return false;
-        const bool ok = skrifa_tanngard_opid(tab, g, villa);
-        tab.close();
-        return ok;
-    }, true);
+    return innanLaesingar(
+        t,
+        [&] {
+            Table tab(t.session, t.alias, kPatient);
+            if (!openOnPatient(tab, punique, villa))
+                return false;
+            const bool ok = skrifa_tanngard_opid(tab, g, villa);
+            tab.close();
+            return ok;
+        },
+        true);
 }
 
 // ---- Older statuses ---------------------------------------------------------------------------------
 
-bool geymaEldriStatus(const GagnaTenging &t, int punique, const std::array<TannFaersla, kTennur> &tennur,
-                      int dagur, QString *villa)
+bool geymaEldriStatus(
+    const GagnaTenging &t, int punique, const std::array<TannFaersla, kTennur> &tennur, int dagur, QString *villa)
 {
     if (!t.gild()) {
         if (villa)
@@ -114,25 +114,27 @@ bool geymaEldriStatus(const GagnaTenging &t, int punique, const std::array<TannF
         return false;
     }
     const QByteArray blob = eldriStatusTexti(tennur).toLatin1();
-    return innanLaesingar(t, [&] {
-        Table tab(t.session, t.alias, kFylgiSkj);
-        if (!tab.open(villa) || !tab.append(villa))
-            return false;
-        const bool ok = tab.setValue(QStringLiteral("Uniq"), punique, villa)
-            && tab.setValue(QStringLiteral("Type"), kSkjalTegundStatus, villa)
-            && tab.setValue(QStringLiteral("Subtype"), 0, villa)
-            && tab.setValue(QStringLiteral("Flags"), 0, villa)
-            && tab.setValue(QStringLiteral("Lys"), QStringLiteral("Status ") + Day_text(dagur), villa)
-            && tab.setValue(QStringLiteral("Dags"), dagur, villa)
-            && tab.setValue(QStringLiteral("Size"), int(blob.size()), villa)
-            && tab.setValue(QStringLiteral("Blob"), blob, villa)
-            && tab.setValue(QStringLiteral("Skyring"), QStringLiteral("Status_") + Day_text_ddmmyyyy(dagur), villa)
-            && tab.post(villa);
-        if (!ok)
-            tab.cancel();
-        tab.close();
-        return ok;
-    }, true);
+    return innanLaesingar(
+        t,
+        [&] {
+            Table tab(t.session, t.alias, kFylgiSkj);
+            if (!tab.open(villa) || !tab.append(villa))
+                return false;
+            const bool ok = tab.setValue(QStringLiteral("Uniq"), punique, villa)
+                && tab.setValue(QStringLiteral("Type"), kSkjalTegundStatus, villa)
+                && tab.setValue(QStringLiteral("Subtype"), 0, villa) && tab.setValue(QStringLiteral("Flags"), 0, villa)
+                && tab.setValue(QStringLiteral("Lys"), QStringLiteral("Status ") + Day_text(dagur), villa)
+                && tab.setValue(QStringLiteral("Dags"), dagur, villa)
+                && tab.setValue(QStringLiteral("Size"), int(blob.size()), villa)
+                && tab.setValue(QStringLiteral("Blob"), blob, villa)
+                && tab.setValue(QStringLiteral("Skyring"), QStringLiteral("Status_") + Day_text_ddmmyyyy(dagur), villa)
+                && tab.post(villa);
+            if (!ok)
+                tab.cancel();
+            tab.close();
+            return ok;
+        },
+        true);
 }
 
 QList<EldriStatus> eldriStatusListi(const GagnaTenging &t, int punique, QString *villa)
@@ -143,21 +145,20 @@ QList<EldriStatus> eldriStatusListi(const GagnaTenging &t, int punique, QString 
     Table tab(t.session, t.alias, kFylgiSkj);
     tab.setReadOnly(true);
     tab.setIndexName(QStringLiteral("uniqx"));
-    tab.setRange({punique}, {punique});
+    tab.setRange({ punique }, { punique });
     if (!tab.open(villa))
         return list;
     for (bool more = tab.first(); more && !tab.eof(); more = tab.next()) {
         if (tab.integer(QStringLiteral("Type")) != kSkjalTegundStatus)
             continue;
-        list.append({tab.integer(QStringLiteral("Ser")), tab.integer(QStringLiteral("Dags")),
-                     tab.text(QStringLiteral("Lys"))});
+        list.append({ tab.integer(QStringLiteral("Ser")), tab.integer(QStringLiteral("Dags")),
+            tab.text(QStringLiteral("Lys")) });
     }
     tab.close();
     return list;
 }
 
-std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const GagnaTenging &t, int ser,
-                                                                     QString *villa)
+std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const GagnaTenging &t, int ser, QString *villa)
 {
     if (!t.gild())
         return std::nullopt;

@@ -35,19 +35,19 @@ constexpr int kSkjalTegundStatus = 9;
 
 // "Geyma Status sem eldri Status": appends the status text as a document of type 9 with
 // Lys "Status " + the date text, Dags = dagur, Skyring "Status_" + DDMMYYYY.
-bool geymaEldriStatus(const GagnaTenging &t, int punique, const std::array<TannFaersla, kTennur> &tennur,
-                      int dagur, QString *villa = nullptr);
+bool geymaEldriStatus(const GagnaTenging &t, int punique, const std::array<TannFaersla, kTennur> &tennur, int dagur,
+    QString *villa = nullptr);
 
 struct EldriStatus {
-    int ser = 0;       // the document's Ser
-    int dags = 0;      // day number
+    int ser = 0; // the document's Ser
+    int dags = 0; // day number
     QString lys;
 };
 // The patient's type-9 documents in the order of the attachment list (by Uniq, then Ser).
 QList<EldriStatus> eldriStatusListi(const GagnaTenging &t, int punique, QString *villa = nullptr);
 // The teeth of one stored status (the status in memory is not touched).
-std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const GagnaTenging &t, int ser,
-                                                                     QString *villa = nullptr);
+std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(
+    const GagnaTenging &t, int ser, QString *villa = nullptr);
 
 // Registers the tooth and surfaces texts with the data store's computed card fields (tooth,
 // fletir). The program calls it once at start-up.

@@ -37,10 +37,7 @@ int wholeNumber(const QString &text, bool *ok)
     return n;
 }
 
-bool isXText(const QString &t)
-{
-    return t.size() == 2 && t.at(1) == QLatin1Char('x');
-}
+bool isXText(const QString &t) { return t.size() == 2 && t.at(1) == QLatin1Char('x'); }
 
 } // namespace
 
@@ -94,14 +91,14 @@ int rotaFjoldi(int i)
     if (!erTannvisir(i))
         return 0;
     if (erFullordinsTonn(i)) {
-        const int tooth = i % 8 + 1;   // 1 central incisor … 8 third molar
+        const int tooth = i % 8 + 1; // 1 central incisor … 8 third molar
         if (tooth >= 6)
             return erEfriGomur(i) ? 3 : 2;
         if (tooth == 4 && erEfriGomur(i))
             return 2;
         return 1;
     }
-    const int tooth = (i - 32) % 5 + 1;   // 1-5 in the primary quadrant
+    const int tooth = (i - 32) % 5 + 1; // 1-5 in the primary quadrant
     return tooth >= 4 ? 2 : 1;
 }
 
@@ -110,9 +107,12 @@ QString fletir_texti(quint8 bits)
     QString s;
     if (bits & FlotRotarhamur) {
         s = QStringLiteral("r");
-        if (bits & FlotM) s += QLatin1Char('M');
-        if (bits & FlotO) s += QLatin1Char('O');
-        if (bits & FlotD) s += QLatin1Char('D');
+        if (bits & FlotM)
+            s += QLatin1Char('M');
+        if (bits & FlotO)
+            s += QLatin1Char('O');
+        if (bits & FlotD)
+            s += QLatin1Char('D');
         return s;
     }
     static const char letters[] = "MODLBCR";
@@ -129,13 +129,13 @@ quint8 fletir_bitar(const QString &text)
     if (text.contains(QLatin1Char('r')))
         bits |= FlotRotarhamur;
     for (const QChar c : text) {
-        const int p = table.indexOf(c) + 1;   // 1-based, 0 when absent
+        const int p = table.indexOf(c) + 1; // 1-based, 0 when absent
         if (p == 0)
             continue;
         int k = (p + 1) / 2 - 1;
         if (k > 10)
             k -= 6;
-        bits |= 1u << k;   // "X" lands on bits 8-10, outside the byte, and is dropped
+        bits |= 1u << k; // "X" lands on bits 8-10, outside the byte, and is dropped
     }
     return quint8(bits & 0xFF);
 }
@@ -143,10 +143,14 @@ quint8 fletir_bitar(const QString &text)
 QString rot_texti(int root)
 {
     switch (root) {
-    case 0: return QStringLiteral("rM");
-    case 1: return QStringLiteral("rO");
-    case 2: return QStringLiteral("rD");
-    default: return QString();
+    case 0:
+        return QStringLiteral("rM");
+    case 1:
+        return QStringLiteral("rO");
+    case 2:
+        return QStringLiteral("rD");
+    default:
+        return QString();
     }
 }
 

@@ -15,14 +15,20 @@
 
 namespace glimra {
 
-constexpr int kTennur = 52;          // teeth in the status: 32 permanent and 20 primary
+constexpr int kTennur = 52; // teeth in the status: 32 permanent and 20 primary
 constexpr int kFullordinsTennur = 32;
-constexpr int kEnginTonn = 255;      // tooth value "no tooth"
+constexpr int kEnginTonn = 255; // tooth value "no tooth"
 
 // Bits of the surfaces bit set.
 enum FlotBiti : quint8 {
-    FlotM = 0x01, FlotO = 0x02, FlotD = 0x04, FlotL = 0x08, FlotB = 0x10,
-    FlotC = 0x20, FlotR = 0x40, FlotRotarhamur = 0x80,
+    FlotM = 0x01,
+    FlotO = 0x02,
+    FlotD = 0x04,
+    FlotL = 0x08,
+    FlotB = 0x10,
+    FlotC = 0x20,
+    FlotR = 0x40,
+    FlotRotarhamur = 0x80,
 };
 
 // The display text of a tooth value ("11" … "85", "00" … "09", "10" … "80", "1x" … "4x");
@@ -40,10 +46,10 @@ bool Tann_is_logleg(const QString &text, bool areas);
 inline bool Tann_is_logleg_strangt(const QString &text) { return Tann_is_logleg(text, false); }
 
 // Tooth index helpers (index 0-51).
-bool erTannvisir(int index);          // 0-51
-bool erFullordinsTonn(int index);     // 0-31 ("Full.")
-bool erBarnatonn(int index);          // 32-51 ("Barn")
-bool erEfriGomur(int index);          // 0-15 and 32-41
+bool erTannvisir(int index); // 0-51
+bool erFullordinsTonn(int index); // 0-31 ("Full.")
+bool erBarnatonn(int index); // 32-51 ("Barn")
+bool erEfriGomur(int index); // 0-15 and 32-41
 // The number of roots the tooth is drawn with (1, 2 or 3); 0 for an index outside 0-51.
 int rotaFjoldi(int index);
 

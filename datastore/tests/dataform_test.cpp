@@ -59,33 +59,40 @@ protected:
 // ---- uppfaera ----------------------------------------------------------------------------
 struct OldLayout {
     const char *name;
-    const char *table;          // table rebuilt in an older layout ("" none)
+    const char *table; // table rebuilt in an older layout ("" none)
     QStringList omitFields;
     QStringList omitIndexes;
     bool dropTable = false;
     bool ascii = false;
-    QString expected;           // report lines
+    QString expected; // report lines
 };
 
 std::vector<OldLayout> oldLayouts()
 {
     return {
-        {"a_language", "FylgiSkj.DB", {}, {}, false, true, QString::fromUtf8("Stafasett fylgiskjalaskráar var ascii\r\n")},
-        {"b_notkun", "Lyf.db", {"notkun"}, {}, false, false, QString::fromUtf8("Nýtt svið lyf.db: notkun\r\n")},
-        {"c_radherra", "fee.db", {"radherra"}, {}, false, false, QString::fromUtf8("Nýtt svið fee.db: Ráðherrataxti\r\n")},
-        {"d_trnum", "fee.db", {"trnum"}, {}, false, false, QString::fromUtf8("Nýtt svið fee.db: TRnum\r\n")},
-        {"e_trpros", "Patient.DB", {"trpros"}, {}, false, false, QString::fromUtf8("Nýtt svið patient.db: TRpros\r\n")},
-        {"f_email", "Patient.DB", {"email", "gsm"}, {}, false, false,
-         QString::fromUtf8("Nýtt svið patient.db: email\r\nNýtt svið patient.db: gsm\r\n")},
-        {"g_ltexti", "LTexti.db", {}, {}, true, false, QString::fromUtf8("Ný skrá: LTexti.db\r\n")},
-        {"h_uniq2x", "dagbok.DB", {}, {"uniq2x"}, false, false, QString::fromUtf8("Nýr index Dagbók.db: uniq2x\r\n")},
-        {"i_gefid", "dagbok.DB", {"gefid"}, {}, false, false,
-         QString::fromUtf8("Nýtt svið dagbok.db: \"gefid\" (dags tími gefinn)\r\n")},
-        {"j_gsmop", "Patient.DB", {"gsmop"}, {}, false, false, QString::fromUtf8("Nýtt svið patient.db: gsmop\r\n")},
-        {"k_numer", "faerslur.DB", {"numer"}, {"uniq2x"}, false, false, QString::fromUtf8("Nýtt svið faerslur.db: numer\r\n")},
-        {"l_tooth_format", "Patient.DB", {"tooth_format"}, {}, false, false,
-         QString::fromUtf8("Nýtt svið patient.db: tooth_format\r\n")},
-        {"m_notunr", "puniq.db", {"notunr"}, {}, false, false, QString::fromUtf8("Nýtt svið puniq.db: nótunúmer\r\n")},
+        { "a_language", "FylgiSkj.DB", {}, {}, false, true,
+            QString::fromUtf8("Stafasett fylgiskjalaskráar var ascii\r\n") },
+        { "b_notkun", "Lyf.db", { "notkun" }, {}, false, false, QString::fromUtf8("Nýtt svið lyf.db: notkun\r\n") },
+        { "c_radherra", "fee.db", { "radherra" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið fee.db: Ráðherrataxti\r\n") },
+        { "d_trnum", "fee.db", { "trnum" }, {}, false, false, QString::fromUtf8("Nýtt svið fee.db: TRnum\r\n") },
+        { "e_trpros", "Patient.DB", { "trpros" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið patient.db: TRpros\r\n") },
+        { "f_email", "Patient.DB", { "email", "gsm" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið patient.db: email\r\nNýtt svið patient.db: gsm\r\n") },
+        { "g_ltexti", "LTexti.db", {}, {}, true, false, QString::fromUtf8("Ný skrá: LTexti.db\r\n") },
+        { "h_uniq2x", "dagbok.DB", {}, { "uniq2x" }, false, false,
+            QString::fromUtf8("Nýr index Dagbók.db: uniq2x\r\n") },
+        { "i_gefid", "dagbok.DB", { "gefid" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið dagbok.db: \"gefid\" (dags tími gefinn)\r\n") },
+        { "j_gsmop", "Patient.DB", { "gsmop" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið patient.db: gsmop\r\n") },
+        { "k_numer", "faerslur.DB", { "numer" }, { "uniq2x" }, false, false,
+            QString::fromUtf8("Nýtt svið faerslur.db: numer\r\n") },
+        { "l_tooth_format", "Patient.DB", { "tooth_format" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið patient.db: tooth_format\r\n") },
+        { "m_notunr", "puniq.db", { "notunr" }, {}, false, false,
+            QString::fromUtf8("Nýtt svið puniq.db: nótunúmer\r\n") },
     };
 }
 
@@ -107,25 +114,28 @@ void makeOld(Store &s, const OldLayout &o)
     // one row, identified by its first integer field (or text) = 4242
     for (const FieldDef &f : def->fields) {
         if (f.type == FieldType::Integer) {
-            sql(s, QStringLiteral("INSERT INTO %1 (%2) VALUES (4242)")
-                       .arg(s.dialect().quoteName(def->sqlName()), s.dialect().quoteName(f.name)));
+            sql(s,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (4242)")
+                    .arg(s.dialect().quoteName(def->sqlName()), s.dialect().quoteName(f.name)));
             return;
         }
     }
-    sql(s, QStringLiteral("INSERT INTO %1 (%2) VALUES ('4242')")
-               .arg(s.dialect().quoteName(def->sqlName()), s.dialect().quoteName(def->fields.first().name)));
+    sql(s,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ('4242')")
+            .arg(s.dialect().quoteName(def->sqlName()), s.dialect().quoteName(def->fields.first().name)));
 }
 
 int markedRows(Store &s, const TableDef &def)
 {
-    auto it = std::find_if(def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return f.type == FieldType::Integer; });
+    auto it = std::find_if(
+        def.fields.begin(), def.fields.end(), [](const FieldDef &f) { return f.type == FieldType::Integer; });
     for (const FieldDef &f : def.fields) {
         if (&f == (it != def.fields.end() ? &*it : &def.fields.first())) {
             QList<QVariantList> rows;
             QString err;
             s.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                        .arg(s.dialect().quoteName(def.sqlName()), s.dialect().quoteName(f.name)),
-                   {f.type == FieldType::Integer ? QVariant(4242) : QVariant(QStringLiteral("4242"))}, &err, &rows);
+                { f.type == FieldType::Integer ? QVariant(4242) : QVariant(QStringLiteral("4242")) }, &err, &rows);
             return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
         }
     }
@@ -151,7 +161,7 @@ TEST_P(UpgradeTest, EachOlderLayoutIsBroughtUpToDateOnce)
             auto m = openModule(fresh.config());
             ASSERT_TRUE(m);
             EXPECT_EQ(m->lastUpgradeReport(), o.expected);
-            ASSERT_EQ(prompts.texts(), QStringList{QString::fromUtf8("Skrár uppfærðar:\r\n") + o.expected});
+            ASSERT_EQ(prompts.texts(), QStringList { QString::fromUtf8("Skrár uppfærðar:\r\n") + o.expected });
             const TableDef *def = findTable(QString::fromUtf8(o.table));
             TableMeta meta;
             QString err;
@@ -161,8 +171,9 @@ TEST_P(UpgradeTest, EachOlderLayoutIsBroughtUpToDateOnce)
             for (const IndexDef &i : def->indexes)
                 EXPECT_TRUE(meta.index(i.name)) << i.name.toStdString();
             EXPECT_EQ(meta.language, QStringLiteral("iceland"));
-            if (!o.dropTable)
+            if (!o.dropTable) {
                 EXPECT_EQ(markedRows(*m->dataStore(), *def), 1) << "the data is kept";
+            }
         }
         prompts.clear();
         auto again = openModule(fresh.config());
@@ -177,8 +188,8 @@ TEST_P(UpgradeTest, AllStepsTogetherInTheTablesOrder)
         // one older layout per table, lacking everything the steps add to it
         std::vector<OldLayout> merged;
         for (const OldLayout &o : oldLayouts()) {
-            auto it = std::find_if(merged.begin(), merged.end(),
-                                   [&](const OldLayout &m) { return qstrcmp(m.table, o.table) == 0; });
+            auto it = std::find_if(
+                merged.begin(), merged.end(), [&](const OldLayout &m) { return qstrcmp(m.table, o.table) == 0; });
             if (it == merged.end()) {
                 merged.push_back(o);
             } else {
@@ -197,7 +208,7 @@ TEST_P(UpgradeTest, AllStepsTogetherInTheTablesOrder)
     for (const OldLayout &o : oldLayouts())
         expected += o.expected;
     EXPECT_EQ(m->lastUpgradeReport(), expected);
-    EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8("Skrár uppfærðar:\r\n") + expected});
+    EXPECT_EQ(prompts.texts(), QStringList { QString::fromUtf8("Skrár uppfærðar:\r\n") + expected });
     prompts.clear();
     m.reset();
     ASSERT_TRUE(openModule());
@@ -208,17 +219,17 @@ TEST_P(UpgradeTest, OldPeriodontalLayoutStopsTheUpgrade)
 {
     {
         auto s = raw();
-        makeOld(*s, {"trpros", "Patient.DB", {"trpros"}, {}, false, false, {}});
+        makeOld(*s, { "trpros", "Patient.DB", { "trpros" }, {}, false, false, {} });
         const TableDef *hold = findTable(QStringLiteral("hold.db"));
         QString err;
         ASSERT_TRUE(s->execDirect(QStringLiteral("DROP TABLE hold"), &err));
         CreateOptions o;
-        o.replaceFields = {{QStringLiteral("Hold_efri"), FieldType::Bytes, 48}};
+        o.replaceFields = { { QStringLiteral("Hold_efri"), FieldType::Bytes, 48 } };
         ASSERT_TRUE(s->createTable(*hold, o, &err));
     }
     auto m = openModule();
     ASSERT_TRUE(m) << "the start goes on";
-    EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8("Skrár eru úreltar: vantar perio")});
+    EXPECT_EQ(prompts.texts(), QStringList { QString::fromUtf8("Skrár eru úreltar: vantar perio") });
     TableMeta meta;
     QString err;
     ASSERT_TRUE(m->dataStore()->metadata(QStringLiteral("Patient.DB"), &meta, &err));
@@ -233,7 +244,7 @@ TEST_P(UpgradeTest, OldPeriodontalLayoutStopsTheUpgrade)
     }
     m = openModule();
     ASSERT_TRUE(m);
-    EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8("Skrár eru úreltar: vantar perio")});
+    EXPECT_EQ(prompts.texts(), QStringList { QString::fromUtf8("Skrár eru úreltar: vantar perio") });
 }
 
 TEST_P(UpgradeTest, MissingPatientTableEndsTheStart)
@@ -244,7 +255,7 @@ TEST_P(UpgradeTest, MissingPatientTableEndsTheStart)
         ASSERT_TRUE(s->execDirect(QStringLiteral("DROP TABLE Patient"), &err));
     }
     EXPECT_FALSE(openModule());
-    EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8("Fann ekki gögn! Er móðurstöð í sambandi?")});
+    EXPECT_EQ(prompts.texts(), QStringList { QString::fromUtf8("Fann ekki gögn! Er móðurstöð í sambandi?") });
 }
 
 // ---- Bad input at start ----------------------------------------------------------------------
@@ -466,7 +477,7 @@ TEST_P(DataFormTest, OpenAndCloseEvents)
     setDeveloperListSink(nullptr);
     setEventLogFile(QString());
     logLevels().details = false;
-    EXPECT_EQ(lines, (QStringList{"+ PatientTable", "- PatientTable"}));
+    EXPECT_EQ(lines, (QStringList { "+ PatientTable", "- PatientTable" }));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -479,9 +490,9 @@ TEST_P(DataFormTest, EydauniqRemovesOnlyThatPatient)
     auto m = openModule();
     ASSERT_TRUE(m);
     for (int i = 0; i < 3; ++i)
-        sql(*m->dataStore(), QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq) VALUES (?, ?, 7)"), {45000, i});
+        sql(*m->dataStore(), QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq) VALUES (?, ?, 7)"), { 45000, i });
     for (int i = 0; i < 2; ++i)
-        sql(*m->dataStore(), QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq) VALUES (?, ?, 8)"), {45001, i});
+        sql(*m->dataStore(), QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq) VALUES (?, ?, 8)"), { 45001, i });
     Table *t = m->table(QStringLiteral("dagbok.DB"));
     t->setIndexName(QStringLiteral("uniq2x"));
     m->eydauniq(*t, 7);
@@ -514,9 +525,9 @@ TEST_P(DataFormTest, LabelListShowsTheDayAsADate)
     Table *t = m->table(QStringLiteral("girolist.db"));
     t->setIndexName(QStringLiteral("uniqx"));
     ASSERT_TRUE(t->open());
-    ASSERT_TRUE(t->findKey({1}));
+    ASSERT_TRUE(t->findKey({ 1 }));
     EXPECT_EQ(t->text(QStringLiteral("dags")), QStringLiteral("1 Jan 2000"));
-    ASSERT_TRUE(t->findKey({2}));
+    ASSERT_TRUE(t->findKey({ 2 }));
     EXPECT_EQ(t->text(QStringLiteral("dags")), QString());
     t->close();
 }
@@ -526,17 +537,17 @@ TEST_P(DataFormTest, ChildRefundRule)
     auto m = openModule();
     ASSERT_TRUE(m);
     const QString ins = QString::fromUtf8("INSERT INTO AldurBarna (Aldur, Hlutfall, \"gildir_frá\") VALUES (?, ?, ?)");
-    sql(*m->dataStore(), ins, {10, 100.0, 45000.0});
-    sql(*m->dataStore(), ins, {11, 75.0, 45000.0});
-    sql(*m->dataStore(), ins, {12, 100.0, 46000.0});
+    sql(*m->dataStore(), ins, { 10, 100.0, 45000.0 });
+    sql(*m->dataStore(), ins, { 11, 75.0, 45000.0 });
+    sql(*m->dataStore(), ins, { 12, 100.0, 46000.0 });
     EXPECT_TRUE(m->Endurgreidsla_barna(10, 45500));
     EXPECT_TRUE(m->Endurgreidsla_barna(10, 45000));
     EXPECT_FALSE(m->Endurgreidsla_barna(11, 45500));
     EXPECT_FALSE(m->Endurgreidsla_barna(12, 45500));
     EXPECT_FALSE(m->Endurgreidsla_barna(13, 45500));
     // A later row for the same age replaces the earlier one from its date on.
-    sql(*m->dataStore(), ins, {14, 100.0, 45000.0});
-    sql(*m->dataStore(), ins, {14, 90.0, 45400.0});
+    sql(*m->dataStore(), ins, { 14, 100.0, 45000.0 });
+    sql(*m->dataStore(), ins, { 14, 90.0, 45400.0 });
     EXPECT_TRUE(m->Endurgreidsla_barna(14, 45399));
     EXPECT_FALSE(m->Endurgreidsla_barna(14, 45400));
 }
@@ -579,14 +590,37 @@ TEST_P(DataFormTest, ReIndexRebuildsCaseInsensitiveIndexes)
 // ---- Procedure-register flag upgrade -------------------------------------------------------------
 TEST(ProcedureFlags, NewFlagsFromTheNumber)
 {
-    struct Case { int old; const char *num; int expected; } cases[] = {
-        {0x3, "50", 0x3 | (255 << 8)},    {0xF7, "3", 0x3 | 0x8 | (255 << 8)},
-        {0x1, "104", 0x1 | (37 << 8)},    {0, "110", 33 << 8},  {0, "121", 39 << 8}, {0, "150", 0},
-        {0, "260", 35 << 8},              {0, "250", 33 << 8},  {0, "355", 35 << 8}, {0, "399", 34 << 8},
-        {0, "455", 6 << 8},               {0, "400", 4 << 8},   {0, "527", 42 << 8}, {0, "599", 40 << 8},
-        {0, "620", 49 << 8},              {0, "609", 16 << 8},  {0, "723", 24 << 8}, {0, "724", 16 << 8},
-        {0, "921", 28 << 8},              {0, "924", 8 << 8},   {0, "926", 255 << 8}, {0, "850", 0},
-        {0, "1000", 0},                   {0, "101L", 0},       {0, "abc", 255 << 8}, {0x12345, "0", (0x10000) | 0x1 | (255 << 8)},
+    struct Case {
+        int old;
+        const char *num;
+        int expected;
+    } cases[] = {
+        { 0x3, "50", 0x3 | (255 << 8) },
+        { 0xF7, "3", 0x3 | 0x8 | (255 << 8) },
+        { 0x1, "104", 0x1 | (37 << 8) },
+        { 0, "110", 33 << 8 },
+        { 0, "121", 39 << 8 },
+        { 0, "150", 0 },
+        { 0, "260", 35 << 8 },
+        { 0, "250", 33 << 8 },
+        { 0, "355", 35 << 8 },
+        { 0, "399", 34 << 8 },
+        { 0, "455", 6 << 8 },
+        { 0, "400", 4 << 8 },
+        { 0, "527", 42 << 8 },
+        { 0, "599", 40 << 8 },
+        { 0, "620", 49 << 8 },
+        { 0, "609", 16 << 8 },
+        { 0, "723", 24 << 8 },
+        { 0, "724", 16 << 8 },
+        { 0, "921", 28 << 8 },
+        { 0, "924", 8 << 8 },
+        { 0, "926", 255 << 8 },
+        { 0, "850", 0 },
+        { 0, "1000", 0 },
+        { 0, "101L", 0 },
+        { 0, "abc", 255 << 8 },
+        { 0x12345, "0", (0x10000) | 0x1 | (255 << 8) },
     };
     for (const Case &c : cases)
         EXPECT_EQ(TDataForm::upgradedProcedureFlags(c.old, QString::fromUtf8(c.num)), c.expected) << c.num;
@@ -596,7 +630,7 @@ class RecordingProgress : public ProgressSink {
 public:
     void begin(const QString &caption, const QString &title, const QString &subject) override
     {
-        header = {caption, title, subject};
+        header = { caption, title, subject };
     }
     void step(const QString &line, int percent) override
     {
@@ -615,22 +649,25 @@ TEST_P(DataFormTest, ProcedureFlagUpgradeRunsOrStops)
 {
     auto m = openModule();
     ASSERT_TRUE(m);
-    const char *nums[] = {"104", "3", "723"};
+    const char *nums[] = { "104", "3", "723" };
     for (const char *n : nums)
         sql(*m->dataStore(), QStringLiteral("INSERT INTO fee (num, flags, description) VALUES (?, 1, ?)"),
-            {QString::fromUtf8(n), QStringLiteral("Lýsing %1").arg(QString::fromUtf8(n))});
+            { QString::fromUtf8(n), QStringLiteral("Lýsing %1").arg(QString::fromUtf8(n)) });
     RecordingProgress stopped;
     stopped.stopAfter = 1;
     EXPECT_FALSE(m->upgradeProcedureFlags(stopped));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '104'")), 1 | (37 << 8)) << "work before the stop is kept";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '104'")), 1 | (37 << 8))
+        << "work before the stop is kept";
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '3'")), 1);
     RecordingProgress full;
     EXPECT_TRUE(m->upgradeProcedureFlags(full));
-    EXPECT_EQ(full.header, (QStringList{QString::fromUtf8("Uppfærsla gagna"), QString::fromUtf8("Er að uppfæra"),
-                                        QString::fromUtf8("Aðgerðaskrá")}));
-    EXPECT_EQ(full.lines, (QStringList{QString::fromUtf8("104 Lýsing 104"), QString::fromUtf8("3 Lýsing 3"),
-                                       QString::fromUtf8("723 Lýsing 723")}));
-    EXPECT_EQ(full.percents, (QList<int>{25, 50, 75}));
+    EXPECT_EQ(full.header,
+        (QStringList { QString::fromUtf8("Uppfærsla gagna"), QString::fromUtf8("Er að uppfæra"),
+            QString::fromUtf8("Aðgerðaskrá") }));
+    EXPECT_EQ(full.lines,
+        (QStringList { QString::fromUtf8("104 Lýsing 104"), QString::fromUtf8("3 Lýsing 3"),
+            QString::fromUtf8("723 Lýsing 723") }));
+    EXPECT_EQ(full.percents, (QList<int> { 25, 50, 75 }));
     EXPECT_TRUE(full.ended);
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '3'")), 1 | 8 | (255 << 8));
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '723'")), 1 | (24 << 8));
@@ -640,8 +677,8 @@ TEST_P(DataFormTest, ProgressWindowStopButton)
 {
     auto m = openModule();
     ASSERT_TRUE(m);
-    for (int n : {101, 104, 105})
-        sql(*m->dataStore(), QStringLiteral("INSERT INTO fee (num, flags) VALUES (?, 0)"), {QString::number(n)});
+    for (int n : { 101, 104, 105 })
+        sql(*m->dataStore(), QStringLiteral("INSERT INTO fee (num, flags) VALUES (?, 0)"), { QString::number(n) });
     TProgressWindow w;
     w.begin(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
     auto *stop = w.findChild<QPushButton *>(QStringLiteral("B_stop"));
@@ -658,8 +695,8 @@ TEST_P(DataFormTest, ProgressWindowStopButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataFormTest, ::testing::ValuesIn(testBackends()),
-                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 INSTANTIATE_TEST_SUITE_P(Backends, UpgradeTest, ::testing::ValuesIn(testBackends()),
-                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 
 } // namespace

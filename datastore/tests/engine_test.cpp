@@ -72,14 +72,16 @@ TEST_P(EngineTest, OpensByAliasAndCountsRecords)
 
 TEST_P(EngineTest, IcelandicOrderOnTextIndexes)
 {
-    const QStringList input = {"Örn", "Þóra", "Ásta", "Anna", "Ævar", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Zoe", "Ýr", "Yrsa"};
+    const QStringList input
+        = { "Örn", "Þóra", "Ásta", "Anna", "Ævar", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Zoe", "Ýr", "Yrsa" };
     int n = 1;
     for (const QString &s : input)
         addPatient(n++, s);
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     ASSERT_TRUE(t.setIndexName(QStringLiteral("namex")));
     ASSERT_TRUE(t.open());
-    const QStringList expected = {"Anna", "Ásta", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Yrsa", "Ýr", "Zoe", "Þóra", "Ævar", "Örn"};
+    const QStringList expected
+        = { "Anna", "Ásta", "Bjarni", "Davíð", "Ðanni", "Eva", "Éva", "Yrsa", "Ýr", "Zoe", "Þóra", "Ævar", "Örn" };
     EXPECT_EQ(names(t), expected);
     // backwards from the end
     QStringList back;
@@ -90,15 +92,16 @@ TEST_P(EngineTest, IcelandicOrderOnTextIndexes)
 
 TEST_P(EngineTest, PrefixRangeWithOo)
 {
-    const QStringList input = {"Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jón", "Jónþór", "Jóo", "Jöm", "Jon", "Jómfrú"};
+    const QStringList input
+        = { "Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jón", "Jónþór", "Jóo", "Jöm", "Jon", "Jómfrú" };
     int n = 1;
     for (const QString &s : input)
         addPatient(n++, s);
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     t.setIndexName(QStringLiteral("namex"));
-    t.setRange({QStringLiteral("Jón")}, {QStringLiteral("Jónöö")});
+    t.setRange({ QStringLiteral("Jón") }, { QStringLiteral("Jónöö") });
     ASSERT_TRUE(t.open());
-    EXPECT_EQ(names(t), (QStringList{"Jón", "Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jónþór"}));
+    EXPECT_EQ(names(t), (QStringList { "Jón", "Jón Jónsson", "Jóna Sif", "Jónas Örn", "Jónþór" }));
     EXPECT_EQ(t.recordCount(), 5);
     t.cancelRange();
     EXPECT_EQ(t.recordCount(), 9);
@@ -109,21 +112,22 @@ TEST_P(EngineTest, RangeWithEqualEndsYieldsExactlyThatKey)
     Store *s = session.store(QStringLiteral("VORP"));
     for (int p = 1; p <= 3; ++p)
         for (int line = 1; line <= 4; ++line)
-            sql(*s, QStringLiteral("INSERT INTO rec (punique, num, rdate, rsum) VALUES (?, ?, ?, ?)"), {p, line, 45000 + line, p * 100 + line});
+            sql(*s, QStringLiteral("INSERT INTO rec (punique, num, rdate, rsum) VALUES (?, ?, ?, ?)"),
+                { p, line, 45000 + line, p * 100 + line });
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
-    t.setPageSizes(2, 3);   // cross page boundaries
-    t.setRange({2}, {2});
+    t.setPageSizes(2, 3); // cross page boundaries
+    t.setRange({ 2 }, { 2 });
     ASSERT_TRUE(t.open());
     QList<int> sums;
     for (t.first(); !t.eof(); t.next())
         sums << t.integer(QStringLiteral("rsum"));
-    EXPECT_EQ(sums, (QList<int>{201, 202, 203, 204}));
+    EXPECT_EQ(sums, (QList<int> { 201, 202, 203, 204 }));
     // two leading key fields
-    t.setRange({2, 2}, {2, 3});
+    t.setRange({ 2, 2 }, { 2, 3 });
     sums.clear();
     for (t.first(); !t.eof(); t.next())
         sums << t.integer(QStringLiteral("rsum"));
-    EXPECT_EQ(sums, (QList<int>{202, 203}));
+    EXPECT_EQ(sums, (QList<int> { 202, 203 }));
 }
 
 TEST_P(EngineTest, ExactAndNearestSearch)
@@ -134,17 +138,17 @@ TEST_P(EngineTest, ExactAndNearestSearch)
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     t.setPageSizes(1, 1);
     ASSERT_TRUE(t.open());
-    ASSERT_TRUE(t.findKey({20}));
+    ASSERT_TRUE(t.findKey({ 20 }));
     EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Helga"));
-    EXPECT_FALSE(t.findKey({25}));
+    EXPECT_FALSE(t.findKey({ 25 }));
     EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Helga")) << "a failed search keeps the position";
-    ASSERT_TRUE(t.findNearest({25}));
+    ASSERT_TRUE(t.findNearest({ 25 }));
     EXPECT_EQ(t.integer(QStringLiteral("punique")), 30);
     ASSERT_TRUE(t.next() == false);
     EXPECT_TRUE(t.eof());
-    ASSERT_TRUE(t.findNearest({99}));
+    ASSERT_TRUE(t.findNearest({ 99 }));
     EXPECT_EQ(t.integer(QStringLiteral("punique")), 30) << "nearest past the end is the last record";
-    ASSERT_TRUE(t.findNearest({0}));
+    ASSERT_TRUE(t.findNearest({ 0 }));
     EXPECT_EQ(t.integer(QStringLiteral("punique")), 10);
     EXPECT_TRUE(t.next());
     EXPECT_EQ(t.integer(QStringLiteral("punique")), 20);
@@ -153,17 +157,17 @@ TEST_P(EngineTest, ExactAndNearestSearch)
     EXPECT_TRUE(t.bof());
 
     t.setIndexName(QStringLiteral("idx"));
-    ASSERT_TRUE(t.findKey({QStringLiteral("030405-2380")}));
+    ASSERT_TRUE(t.findKey({ QStringLiteral("030405-2380") }));
     EXPECT_EQ(t.integer(QStringLiteral("punique")), 30);
-    EXPECT_FALSE(t.findKey({QStringLiteral("030405")}));
+    EXPECT_FALSE(t.findKey({ QStringLiteral("030405") }));
 }
 
 // User text that means something in SQL or LIKE is found exactly as typed and nothing else.
 TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
 {
-    QStringList awkward = {QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("a_b"),
-                                 QStringLiteral("öö"), QStringLiteral("C:\\dir\\"), QString::fromUtf16(u"nul\u0000x", 5),
-                                 QStringLiteral("\"quoted\""), QStringLiteral("x'); DROP TABLE Patient; --")};
+    QStringList awkward = { QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("a_b"),
+        QStringLiteral("öö"), QStringLiteral("C:\\dir\\"), QString::fromUtf16(u"nul\u0000x", 5),
+        QStringLiteral("\"quoted\""), QStringLiteral("x'); DROP TABLE Patient; --") };
     if (GetParam() == "postgres") {
         // The server keeps no NUL in text: refused with a clear message, nothing stored.
         Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
@@ -187,7 +191,7 @@ TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
     ASSERT_TRUE(t.open());
     for (int i = 0; i < awkward.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(t.findKey({awkward[i]}));
+        ASSERT_TRUE(t.findKey({ awkward[i] }));
         EXPECT_EQ(t.text(QStringLiteral("name")), awkward[i]);
         EXPECT_EQ(t.integer(QStringLiteral("punique")), i + 1);
         ASSERT_TRUE(t.locate(QStringLiteral("name"), awkward[i]));
@@ -195,7 +199,7 @@ TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
         t.setFilter(Filter().where(QStringLiteral("name"), FilterOp::Eq, awkward[i]));
         t.setFiltered(true);
         EXPECT_EQ(t.recordCount(), 1);
-        t.setRange({awkward[i]}, {awkward[i]});
+        t.setRange({ awkward[i] }, { awkward[i] });
         EXPECT_EQ(t.recordCount(), 1);
         t.cancelRange();
         t.clearFilter();
@@ -208,7 +212,7 @@ TEST_P(EngineTest, FiltersJoinTermsWithAnd)
     Store *s = session.store(QStringLiteral("VORP"));
     for (int d = 1; d <= 10; ++d)
         sql(*s, QStringLiteral("INSERT INTO dagbok (Dags, Slot, Uniq, Texti) VALUES (?, ?, ?, ?)"),
-            {45000 + d, d, d % 3, QStringLiteral("t%1").arg(d)});
+            { 45000 + d, d, d % 3, QStringLiteral("t%1").arg(d) });
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("dagbok.DB"));
     t.setFilter(Filter()
                     .where(QStringLiteral("Dags"), FilterOp::Ge, 45003)
@@ -220,7 +224,7 @@ TEST_P(EngineTest, FiltersJoinTermsWithAnd)
     QStringList got;
     for (t.first(); !t.eof(); t.next())
         got << t.text(QStringLiteral("Texti"));
-    EXPECT_EQ(got, (QStringList{"t4", "t7"}));
+    EXPECT_EQ(got, (QStringList { "t4", "t7" }));
     t.setFilter(Filter().where(QStringLiteral("nosuchfield"), FilterOp::Eq, 1));
     QString err;
     EXPECT_EQ(t.recordCount(&err), -1);
@@ -235,7 +239,7 @@ TEST_P(EngineTest, AppendEditPostCancelDelete)
     ASSERT_TRUE(t.append(&err));
     t.setValue(QStringLiteral("punique"), 5);
     t.setValue(QStringLiteral("name"), QStringLiteral("Sigríður   "));
-    t.setValue(QStringLiteral("type"), QStringLiteral("31"));   // wider than Text(1)
+    t.setValue(QStringLiteral("type"), QStringLiteral("31")); // wider than Text(1)
     ASSERT_TRUE(t.post(&err)) << err.toStdString();
     EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigríður")) << "trailing spaces are not kept";
     EXPECT_EQ(t.text(QStringLiteral("type")), QStringLiteral("3"));
@@ -251,7 +255,7 @@ TEST_P(EngineTest, AppendEditPostCancelDelete)
     ASSERT_TRUE(t.post(&err));
     t.close();
     ASSERT_TRUE(t.open());
-    ASSERT_TRUE(t.findKey({5}));
+    ASSERT_TRUE(t.findKey({ 5 }));
     EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigga"));
 
     // a duplicate primary key is refused
@@ -261,7 +265,7 @@ TEST_P(EngineTest, AppendEditPostCancelDelete)
     EXPECT_FALSE(err.isEmpty());
     t.cancel();
 
-    ASSERT_TRUE(t.findKey({5}));
+    ASSERT_TRUE(t.findKey({ 5 }));
     ASSERT_TRUE(t.deleteRecord(&err)) << err.toStdString();
     EXPECT_EQ(t.recordCount(), 0);
 
@@ -279,15 +283,15 @@ TEST_P(EngineTest, ReadListLeavesEveryFieldReadableAndEditsWhole)
     Store *s = session.store(QStringLiteral("VORP"));
     for (int p = 1; p <= 5; ++p)
         sql(*s, QStringLiteral("INSERT INTO Patient (punique, name, address0, postcode, id) VALUES (?, ?, ?, ?, ?)"),
-            {p, QStringLiteral("Nafn %1").arg(p), QStringLiteral("Gata %1").arg(p), QStringLiteral("10%1").arg(p),
-             QStringLiteral("01010%1-0000").arg(p)});
+            { p, QStringLiteral("Nafn %1").arg(p), QStringLiteral("Gata %1").arg(p), QStringLiteral("10%1").arg(p),
+                QStringLiteral("01010%1-0000").arg(p) });
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
-    t.setFieldsToRead({QStringLiteral("name")});
+    t.setFieldsToRead({ QStringLiteral("name") });
     t.setIndexName(QStringLiteral("namex"));
-    t.setPageSizes(2, 2);   // the walk crosses pages keyed on fields the list leaves out
+    t.setPageSizes(2, 2); // the walk crosses pages keyed on fields the list leaves out
     ASSERT_TRUE(t.open());
-    t.setFieldsToRead({});  // ignored while open
-    EXPECT_EQ(t.fieldsToRead(), QStringList{QStringLiteral("name")});
+    t.setFieldsToRead({}); // ignored while open
+    EXPECT_EQ(t.fieldsToRead(), QStringList { QStringLiteral("name") });
     int p = 0;
     for (t.first(); !t.eof(); t.next()) {
         ++p;
@@ -303,12 +307,12 @@ TEST_P(EngineTest, ReadListLeavesEveryFieldReadableAndEditsWhole)
     QStringList ids;
     for (t.last(); !t.bof(); t.prior())
         ids.prepend(t.text(QStringLiteral("id")));
-    EXPECT_EQ(ids, (QStringList{"010101-0000", "010102-0000", "010103-0000", "010104-0000", "010105-0000"}));
+    EXPECT_EQ(ids, (QStringList { "010101-0000", "010102-0000", "010103-0000", "010104-0000", "010105-0000" }));
     ASSERT_TRUE(t.setIndexName(QStringLiteral("namex")));
 
     // Someone else changes a field outside the list; an edit works on the record as stored.
     sql(*s, QStringLiteral("UPDATE Patient SET postcode = '999' WHERE punique = 3"));
-    ASSERT_TRUE(t.findKey({QStringLiteral("Nafn 3")}));
+    ASSERT_TRUE(t.findKey({ QStringLiteral("Nafn 3") }));
     QString err;
     ASSERT_TRUE(t.edit(&err)) << err.toStdString();
     EXPECT_EQ(t.text(QStringLiteral("postcode")), QStringLiteral("999"));
@@ -319,7 +323,7 @@ TEST_P(EngineTest, ReadListLeavesEveryFieldReadableAndEditsWhole)
 
     Table whole(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     ASSERT_TRUE(whole.open());
-    ASSERT_TRUE(whole.findKey({3}));
+    ASSERT_TRUE(whole.findKey({ 3 }));
     EXPECT_EQ(whole.text(QStringLiteral("name")), QStringLiteral("Nafn 3"));
     EXPECT_EQ(whole.text(QStringLiteral("address0")), QStringLiteral("Gata 3"));
     EXPECT_EQ(whole.text(QStringLiteral("address1")), QStringLiteral("Efri hæð"));
@@ -344,7 +348,7 @@ TEST_P(EngineTest, DeleteWhileScanningKeepsTheWalk)
     QList<int> left;
     for (t.first(); !t.eof(); t.next())
         left << t.integer(QStringLiteral("punique"));
-    EXPECT_EQ(left, (QList<int>{1, 3, 5, 7}));
+    EXPECT_EQ(left, (QList<int> { 1, 3, 5, 7 }));
 }
 
 TEST_P(EngineTest, AutoIncRisesAndIsNeverReused)
@@ -358,7 +362,7 @@ TEST_P(EngineTest, AutoIncRisesAndIsNeverReused)
         ASSERT_TRUE(t.post());
         refs << t.integer(QStringLiteral("Ref"));
     }
-    EXPECT_EQ(refs, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(refs, (QList<int> { 1, 2, 3 }));
     ASSERT_TRUE(t.last());
     ASSERT_TRUE(t.deleteRecord());
     ASSERT_TRUE(t.append());
@@ -412,7 +416,7 @@ TEST_P(EngineTest, BookmarksOnThePatientTable)
         addPatient(i, QStringLiteral("P%1").arg(i));
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     ASSERT_TRUE(t.open());
-    ASSERT_TRUE(t.findKey({4}));
+    ASSERT_TRUE(t.findKey({ 4 }));
     const Bookmark b = t.bookmark();
     ASSERT_TRUE(b.isValid());
     t.first();
@@ -455,7 +459,7 @@ TEST_P(EngineTest, MetadataGivesFieldsIndexesAndLanguage)
     ASSERT_TRUE(m.index(QString()));
     EXPECT_EQ(indexOptionLetters(m.index(QString())->options), QStringLiteral("PU"));
     ASSERT_TRUE(m.index(QStringLiteral("namex")));
-    EXPECT_EQ(m.index(QStringLiteral("namex"))->fields, QStringList{QStringLiteral("name")});
+    EXPECT_EQ(m.index(QStringLiteral("namex"))->fields, QStringList { QStringLiteral("name") });
 
     Table leit(&session, QStringLiteral("VORP"), QStringLiteral("Leit.DB"));
     ASSERT_TRUE(leit.metadata(&m, &err));
@@ -470,14 +474,14 @@ TEST_P(EngineTest, MetadataGivesFieldsIndexesAndLanguage)
 TEST_P(EngineTest, CaseInsensitiveNameIndex)
 {
     Store *s = session.store(QStringLiteral("VORP"));
-    for (const char *n : {"jón", "Jóna", "JÓN", "Ari", "ásta"})
-        sql(*s, QStringLiteral("INSERT INTO Leit (Name, Uniq) VALUES (?, 1)"), {QString::fromUtf8(n)});
+    for (const char *n : { "jón", "Jóna", "JÓN", "Ari", "ásta" })
+        sql(*s, QStringLiteral("INSERT INTO Leit (Name, Uniq) VALUES (?, 1)"), { QString::fromUtf8(n) });
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("Leit.DB"));
     t.setIndexName(QStringLiteral("Name"));
-    t.setRange({QStringLiteral("JÓN")}, {QStringLiteral("JÓNÖÖ")});
+    t.setRange({ QStringLiteral("JÓN") }, { QStringLiteral("JÓNÖÖ") });
     ASSERT_TRUE(t.open());
     EXPECT_EQ(t.recordCount(), 3);
-    ASSERT_TRUE(t.findKey({QStringLiteral("jón")}));
+    ASSERT_TRUE(t.findKey({ QStringLiteral("jón") }));
     EXPECT_EQ(t.text(QStringLiteral("Name")).toLower(), QStringLiteral("jón"));
 }
 
@@ -487,19 +491,19 @@ TEST_P(EngineTest, CardLineComputedFields)
     Store *s = session.store(QStringLiteral("VORP"));
     const int tooth = 5, surfaces = 0x3;
     sql(*s, QStringLiteral("INSERT INTO rec (punique, num, flags, rsum, flagsb) VALUES (1, 1, ?, 4500, NULL)"),
-        {(surfaces << 24) | (tooth << 16)});
+        { (surfaces << 24) | (tooth << 16) });
     sql(*s, QStringLiteral("INSERT INTO rec (punique, num, flags, rsum, flagsb) VALUES (1, 2, ?, 3000, ?)"),
-        {0x300, QByteArray::fromHex("03000F0000000000")});
+        { 0x300, QByteArray::fromHex("03000F0000000000") });
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
     ASSERT_TRUE(t.open());
-    ASSERT_TRUE(t.findKey({1, 1}));
+    ASSERT_TRUE(t.findKey({ 1, 1 }));
     EXPECT_EQ(t.value(QStringLiteral("marg")).toInt(), 0);
     EXPECT_EQ(t.value(QStringLiteral("TRalagpr")).toInt(), 0);
     EXPECT_EQ(t.value(QStringLiteral("kostn")).toInt(), 4500);
     EXPECT_TRUE(t.value(QStringLiteral("greitt")).isNull());
     EXPECT_EQ(t.text(QStringLiteral("tooth")), QStringLiteral("5"));
     EXPECT_EQ(t.text(QStringLiteral("fletir")), QStringLiteral("MO"));
-    ASSERT_TRUE(t.findKey({1, 2}));
+    ASSERT_TRUE(t.findKey({ 1, 2 }));
     EXPECT_EQ(t.value(QStringLiteral("marg")).toInt(), 3);
     EXPECT_EQ(t.value(QStringLiteral("TRalagpr")).toInt(), 15);
     EXPECT_EQ(t.value(QStringLiteral("greitt")).toInt(), 3000);
@@ -507,7 +511,7 @@ TEST_P(EngineTest, CardLineComputedFields)
     EXPECT_TRUE(t.text(QStringLiteral("tooth")).isEmpty());
     EXPECT_TRUE(t.text(QStringLiteral("fletir")).isEmpty());
     setToothTextHook([](int v) { return QStringLiteral("T%1").arg(v); });
-    ASSERT_TRUE(t.findKey({1, 1}));
+    ASSERT_TRUE(t.findKey({ 1, 1 }));
     EXPECT_EQ(t.text(QStringLiteral("tooth")), QStringLiteral("T5"));
     setToothTextHook(nullptr);
 
@@ -531,8 +535,8 @@ TEST_P(EngineTest, ConcurrentEditIsNeverLostSilently)
     Table b(&other, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
     ASSERT_TRUE(a.open());
     ASSERT_TRUE(b.open());
-    ASSERT_TRUE(a.findKey({1}));
-    ASSERT_TRUE(b.findKey({1}));
+    ASSERT_TRUE(a.findKey({ 1 }));
+    ASSERT_TRUE(b.findKey({ 1 }));
     ASSERT_TRUE(a.edit());
     if (GetParam() == "postgres") {
         // The server holds the record for A until A posts: B is told at once.
@@ -556,7 +560,7 @@ TEST_P(EngineTest, ConcurrentEditIsNeverLostSilently)
     ASSERT_TRUE(b.post(&err));
     a.close();
     ASSERT_TRUE(a.open());
-    ASSERT_TRUE(a.findKey({1}));
+    ASSERT_TRUE(a.findKey({ 1 }));
     EXPECT_EQ(a.text(QStringLiteral("name")), QStringLiteral("Frá A"));
     EXPECT_EQ(a.text(QStringLiteral("hphone")), QStringLiteral("5551234"));
 }
@@ -588,6 +592,6 @@ TEST_P(EngineTest, UnitOfWorkIsAllOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::ValuesIn(testBackends()),
-                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 
 } // namespace

@@ -57,7 +57,7 @@ TEST(DataStoreWorker, Run)
             ASSERT_TRUE(t->post(&err)) << err.toStdString();
         }
         std::fflush(nullptr);
-        std::_Exit(7);   // killed in the middle of the unit
+        std::_Exit(7); // killed in the middle of the unit
     }
 }
 
@@ -70,13 +70,14 @@ protected:
         env.insert(QString::fromLatin1(kWorkerMode), mode);
         env.insert(QStringLiteral("GLIMRA_WORKER_DATA"), store->dataDir());
         env.insert(QStringLiteral("GLIMRA_WORKER_LOCAL"), store->localDir());
-        env.insert(QStringLiteral("GLIMRA_WORKER_SHARING"), std::get<1>(GetParam()) ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("GLIMRA_WORKER_SHARING"),
+            std::get<1>(GetParam()) ? QStringLiteral("1") : QStringLiteral("0"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (auto it = extra.begin(); it != extra.end(); ++it)
             env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DataStoreWorker.Run")});
+        p->start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=DataStoreWorker.Run") });
         processes.emplace_back(p);
         return p;
     }
@@ -99,8 +100,9 @@ TEST_P(MultiProcessTest, NumbersAreNeverGivenTwice)
     QStringList outs;
     for (int w = 0; w < workers; ++w) {
         outs << store->root() + QStringLiteral("/out%1.txt").arg(w);
-        start(QStringLiteral("numbers"), {{QStringLiteral("GLIMRA_WORKER_OUT"), outs.last()},
-                                          {QStringLiteral("GLIMRA_WORKER_COUNT"), QString::number(each)}});
+        start(QStringLiteral("numbers"),
+            { { QStringLiteral("GLIMRA_WORKER_OUT"), outs.last() },
+                { QStringLiteral("GLIMRA_WORKER_COUNT"), QString::number(each) } });
     }
     for (auto &p : processes) {
         ASSERT_TRUE(p->waitForFinished(180000));
@@ -144,9 +146,9 @@ TEST_P(MultiProcessTest, KilledUnitLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MultiProcessTest,
-                         ::testing::Combine(::testing::ValuesIn(testBackends()), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<std::string, bool>> &i) {
-                             return std::get<0>(i.param) + (std::get<1>(i.param) ? "_sharing" : "_nosharing");
-                         });
+    ::testing::Combine(::testing::ValuesIn(testBackends()), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<std::string, bool>> &i) {
+        return std::get<0>(i.param) + (std::get<1>(i.param) ? "_sharing" : "_nosharing");
+    });
 
 } // namespace

@@ -16,11 +16,11 @@ namespace glimra::test {
 inline QString pgServerUrl() { return qEnvironmentVariable("GLIMRA_PG_URL"); }
 inline bool pgServerAvailable() { return !pgServerUrl().isEmpty(); }
 
-#define GLIMRA_SKIP_WITHOUT_PG()                                                                                   \
-    do {                                                                                                           \
-        if (!::glimra::test::pgServerAvailable())                                                                  \
-            GTEST_SKIP() << "GLIMRA_PG_URL is not set: the PostgreSQL tests need a server "                       \
-                            "(scripts/test.sh starts one; or bash scripts/pgcluster.sh start DIR)";               \
+#define GLIMRA_SKIP_WITHOUT_PG()                                                                                       \
+    do {                                                                                                               \
+        if (!::glimra::test::pgServerAvailable())                                                                      \
+            GTEST_SKIP() << "GLIMRA_PG_URL is not set: the PostgreSQL tests need a server "                            \
+                            "(scripts/test.sh starts one; or bash scripts/pgcluster.sh start DIR)";                    \
     } while (0)
 
 class PgTestDatabase {
@@ -31,19 +31,19 @@ public:
         ServerAddress server;
         if (!parseServerAddress(pgServerUrl(), &server, &m_error))
             return;
-        static std::atomic<int> counter{0};
+        static std::atomic<int> counter { 0 };
         m_owner = name.isEmpty();
-        m_address = server.withDatabase(
-            m_owner ? QStringLiteral("glimra_t_%1_%2_%3")
-                          .arg(QCoreApplication::applicationPid())
-                          .arg(++counter)
-                          .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'))
-                    : name);
+        m_address = server.withDatabase(m_owner
+                ? QStringLiteral("glimra_t_%1_%2_%3")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(++counter)
+                      .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'))
+                : name);
         m_ok = true;
         if (m_owner) {
             bool exists = false;
             m_ok = serverDatabaseExists(m_address, &exists, &m_error) && !exists
-                   && createServerDatabase(m_address, &m_error);
+                && createServerDatabase(m_address, &m_error);
         }
     }
     ~PgTestDatabase()

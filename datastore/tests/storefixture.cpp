@@ -9,8 +9,8 @@ std::vector<std::string> testBackends()
 {
     // The server backend when the test server is given (scripts/test.sh starts one).
     if (pgServerAvailable())
-        return {"sqlite", "postgres"};
-    return {"sqlite"};
+        return { "sqlite", "postgres" };
+    return { "sqlite" };
 }
 
 TestStore::TestStore(const std::string &backend)
@@ -40,8 +40,7 @@ TestStore::~TestStore() = default;
 
 std::unique_ptr<Store> TestStore::openData(QString *error) const
 {
-    return Store::open(dataLocation(), Folder::Data,
-                       Store::OpenMode::Existing, error);
+    return Store::open(dataLocation(), Folder::Data, Store::OpenMode::Existing, error);
 }
 
 void sql(Store &store, const QString &statement, const QVariantList &values)

@@ -36,7 +36,7 @@ private:
     DataConfig m_config;
     bool m_ok = false;
     QString m_error;
-    std::shared_ptr<void> m_server;   // the test database on the PostgreSQL server, if any
+    std::shared_ptr<void> m_server; // the test database on the PostgreSQL server, if any
 };
 
 // A raw SQL statement on a store, failing the test when it fails.

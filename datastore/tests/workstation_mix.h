@@ -63,36 +63,43 @@ private:
 };
 
 struct MixOptions {
-    QString dataDir;     // folder or postgresql:// address
-    QString localDir;    // this workstation's own local folder
+    QString dataDir; // folder or postgresql:// address
+    QString localDir; // this workstation's own local folder
     bool fileSharing = false;
-    int id = 1;          // the workstation's number; its bookings carry it in Uniq
+    int id = 1; // the workstation's number; its bookings carry it in Uniq
     int rounds = 10;
     int firstDay = 45000;
-    bool pauseInEdit = true;   // a moment between edit and post, so that edits meet
+    bool pauseInEdit = true; // a moment between edit and post, so that edits meet
 };
 
 struct MixResult {
     QList<int> patients, invoices;
     int editsPosted = 0, editsTold = 0;
-    QList<int> booked;   // the rounds whose slot this workstation got
-    int slotsTaken = 0;  // rounds whose slot another had
+    QList<int> booked; // the rounds whose slot this workstation got
+    int slotsTaken = 0; // rounds whose slot another had
     int retryQuestions = 0;
     QStringList errors;
 
-    int units() const { return patients.size() + invoices.size() + editsPosted + editsTold + booked.size() + slotsTaken; }
+    int units() const
+    {
+        return patients.size() + invoices.size() + editsPosted + editsTold + booked.size() + slotsTaken;
+    }
 
     QString toText() const
     {
         QString s;
         QTextStream ts(&s);
-        for (int n : patients) ts << "P " << n << '\n';
-        for (int n : invoices) ts << "I " << n << '\n';
-        for (int n : booked) ts << "B " << n << '\n';
+        for (int n : patients)
+            ts << "P " << n << '\n';
+        for (int n : invoices)
+            ts << "I " << n << '\n';
+        for (int n : booked)
+            ts << "B " << n << '\n';
         ts << "E " << editsPosted << ' ' << editsTold << '\n';
         ts << "T " << slotsTaken << '\n';
         ts << "Q " << retryQuestions << '\n';
-        for (const QString &e : errors) ts << "X " << QString(e).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+        for (const QString &e : errors)
+            ts << "X " << QString(e).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
         return s;
     }
     static MixResult fromText(const QString &text)
@@ -101,13 +108,21 @@ struct MixResult {
         for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString kind = line.left(1);
             const QStringList p = line.mid(2).split(QLatin1Char(' '));
-            if (kind == QLatin1String("P")) r.patients << p.value(0).toInt();
-            else if (kind == QLatin1String("I")) r.invoices << p.value(0).toInt();
-            else if (kind == QLatin1String("B")) r.booked << p.value(0).toInt();
-            else if (kind == QLatin1String("E")) { r.editsPosted = p.value(0).toInt(); r.editsTold = p.value(1).toInt(); }
-            else if (kind == QLatin1String("T")) r.slotsTaken = p.value(0).toInt();
-            else if (kind == QLatin1String("Q")) r.retryQuestions = p.value(0).toInt();
-            else if (kind == QLatin1String("X")) r.errors << line.mid(2);
+            if (kind == QLatin1String("P"))
+                r.patients << p.value(0).toInt();
+            else if (kind == QLatin1String("I"))
+                r.invoices << p.value(0).toInt();
+            else if (kind == QLatin1String("B"))
+                r.booked << p.value(0).toInt();
+            else if (kind == QLatin1String("E")) {
+                r.editsPosted = p.value(0).toInt();
+                r.editsTold = p.value(1).toInt();
+            } else if (kind == QLatin1String("T"))
+                r.slotsTaken = p.value(0).toInt();
+            else if (kind == QLatin1String("Q"))
+                r.retryQuestions = p.value(0).toInt();
+            else if (kind == QLatin1String("X"))
+                r.errors << line.mid(2);
         }
         return r;
     }
@@ -138,7 +153,8 @@ inline bool runMix(const MixOptions &o, MixResult *r, QString *error)
             const int n = m.Next_patient_number();
             bool ok = n > 0 && patients->open(&err) && patients->append(&err);
             ok = ok && patients->setValue(QStringLiteral("punique"), n)
-                 && patients->setValue(QStringLiteral("name"), QStringLiteral("Vinnustöð %1 sjúklingur %2").arg(o.id).arg(round));
+                && patients->setValue(
+                    QStringLiteral("name"), QStringLiteral("Vinnustöð %1 sjúklingur %2").arg(o.id).arg(round));
             ok = ok && patients->post(&err);
             patients->close();
             if (ok && m.aflaesa())
@@ -158,11 +174,12 @@ inline bool runMix(const MixOptions &o, MixResult *r, QString *error)
         {
             const bool locked = o.fileSharing && m.laesa();
             bool posted = false, told = false;
-            if (patients->open(&err) && patients->findKey({1})) {
+            if (patients->open(&err) && patients->findKey({ 1 })) {
                 if (!patients->edit(&err)) {
                     told = true;
                 } else {
-                    patients->setValue(QStringLiteral("rec_repeat"), patients->integer(QStringLiteral("rec_repeat")) + 1);
+                    patients->setValue(
+                        QStringLiteral("rec_repeat"), patients->integer(QStringLiteral("rec_repeat")) + 1);
                     if (o.pauseInEdit)
                         QThread::msleep(1);
                     posted = patients->post(&err);
@@ -194,11 +211,11 @@ inline bool runMix(const MixOptions &o, MixResult *r, QString *error)
             const bool locked = o.fileSharing && m.laesa();
             bool got = false;
             if (diary->open(&err)) {
-                if (!diary->findKey({day, 1})) {
+                if (!diary->findKey({ day, 1 })) {
                     got = diary->append(&err) && diary->setValue(QStringLiteral("Dags"), day)
-                          && diary->setValue(QStringLiteral("Slot"), 1) && diary->setValue(QStringLiteral("Uniq"), o.id)
-                          && diary->setValue(QStringLiteral("Texti"), QStringLiteral("Bókað á vinnustöð %1").arg(o.id))
-                          && diary->post(&err);
+                        && diary->setValue(QStringLiteral("Slot"), 1) && diary->setValue(QStringLiteral("Uniq"), o.id)
+                        && diary->setValue(QStringLiteral("Texti"), QStringLiteral("Bókað á vinnustöð %1").arg(o.id))
+                        && diary->post(&err);
                     if (!got)
                         diary->cancel();
                 }

@@ -55,8 +55,8 @@ std::vector<Case> cases()
 {
     std::vector<Case> out;
     for (const std::string &b : testBackends())
-        for (bool sharing : {true, false})
-            out.push_back({b, sharing});
+        for (bool sharing : { true, false })
+            out.push_back({ b, sharing });
     return out;
 }
 
@@ -82,8 +82,8 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
         const SqlDialect &d = s->dialect();
         ASSERT_TRUE(s->exec(QStringLiteral("UPDATE %1 SET %2 = 2, %3 = 1000")
                                 .arg(d.quoteName(QStringLiteral("puniq")), d.quoteName(QStringLiteral("punique")),
-                                     d.quoteName(QStringLiteral("notunr"))),
-                            {}, &err))
+                                    d.quoteName(QStringLiteral("notunr"))),
+            {}, &err))
             << err.toStdString();
     }
 
@@ -104,7 +104,7 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WorkstationProcess.Run")});
+        p->start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=WorkstationProcess.Run") });
         procs.push_back(std::move(p));
     }
     for (auto &p : procs) {
@@ -123,8 +123,8 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
         QFile f(work.filePath(QStringLiteral("out%1.txt").arg(k)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << "workstation " << k << " wrote no result";
         results << MixResult::fromText(QString::fromUtf8(f.readAll()));
-        EXPECT_TRUE(results.last().errors.isEmpty()) << "workstation " << k << ": "
-                                                     << results.last().errors.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(results.last().errors.isEmpty())
+            << "workstation " << k << ": " << results.last().errors.join(QStringLiteral(" | ")).toStdString();
     }
 
     // Numbers: every one given once.
@@ -172,7 +172,7 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
     EXPECT_EQ(stored.size(), patientCount + 1) << "no patient number twice in the table";
     for (int n : std::as_const(patientNumbers))
         EXPECT_TRUE(stored.contains(n)) << "patient " << n << " was told it was stored";
-    ASSERT_TRUE(p.findKey({1}));
+    ASSERT_TRUE(p.findKey({ 1 }));
     EXPECT_EQ(p.integer(QStringLiteral("rec_repeat")), posted) << "no edit lost: each stored edit raised it once";
 
     Table diary(s.get(), QStringLiteral("dagbok.DB"));
@@ -180,7 +180,7 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
     EXPECT_EQ(diary.recordCount(), kRounds) << "one booking per slot";
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(diary.findKey({45000 + round, 1}));
+        ASSERT_TRUE(diary.findKey({ 45000 + round, 1 }));
         ASSERT_TRUE(slotOwner.contains(round)) << "the slot is booked but no workstation was told it got it";
         EXPECT_EQ(diary.integer(QStringLiteral("Uniq")), slotOwner.value(round));
     }
@@ -189,8 +189,8 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
     const SqlDialect &d = s->dialect();
     ASSERT_TRUE(s->exec(QStringLiteral("SELECT %1, %2 FROM %3")
                             .arg(d.quoteName(QStringLiteral("punique")), d.quoteName(QStringLiteral("notunr")),
-                                 d.quoteName(QStringLiteral("puniq"))),
-                        {}, &err, &rows));
+                                d.quoteName(QStringLiteral("puniq"))),
+        {}, &err, &rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value(0).toInt(), 2 + patientCount) << "the counter moved once per patient";
     EXPECT_EQ(rows.first().value(1).toInt(), 1000 + invoiceCount);
@@ -201,9 +201,9 @@ TEST_P(WorkstationsTest, FourWorkstationsShareOneStore)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WorkstationsTest, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case> &i) {
-                             return i.param.backend + (i.param.sharing ? "_sharing" : "_noSharing");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, WorkstationsTest, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case> &i) {
+        return i.param.backend + (i.param.sharing ? "_sharing" : "_noSharing");
+    });
 
 } // namespace

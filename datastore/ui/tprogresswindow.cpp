@@ -51,9 +51,6 @@ void TProgressWindow::step(const QString &line, int percent)
     QApplication::processEvents();
 }
 
-void TProgressWindow::end()
-{
-    hide();
-}
+void TProgressWindow::end() { hide(); }
 
 } // namespace glimra

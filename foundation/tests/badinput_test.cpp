@@ -92,7 +92,7 @@ TEST(BadInput, ExtremeNumbers)
 {
     constexpr int kMin = std::numeric_limits<int>::min();
     constexpr int kMax = std::numeric_limits<int>::max();
-    for (int n : {kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax}) {
+    for (int n : { kMin, kMin + 1, -1, 0, 1, kMax - 1, kMax }) {
         (void)Day_text(n);
         (void)Day_text_weekday(n);
         (void)Day_text_dotted(n);
@@ -114,12 +114,13 @@ TEST(BadInput, ExtremeNumbers)
         (void)Kt_date_at_age(QStringLiteral("0101302989"), n);
         (void)Month_grid(n, n);
     }
-    for (qint64 n : {std::numeric_limits<qint64>::min(), qint64(-1), qint64(0), std::numeric_limits<qint64>::max()}) {
+    for (qint64 n : { std::numeric_limits<qint64>::min(), qint64(-1), qint64(0), std::numeric_limits<qint64>::max() }) {
         EXPECT_FALSE(Duration_text(n).isEmpty());
         EXPECT_FALSE(Thousands_text(n).isEmpty());
         (void)Number_word(n, QStringLiteral("a"), QStringLiteral("b"));
     }
-    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300, 1e300}) {
+    for (double v :
+        { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300, 1e300 }) {
         (void)Stamp_text(v);
         (void)Date_text_yyyymmdd(v);
         (void)Elapsed_ms(v);

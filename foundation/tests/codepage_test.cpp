@@ -43,7 +43,7 @@ TEST(CharXlat, BuiltInWindowsTo861)
     // Every Icelandic letter comes out at its code page 861 place, also those whose byte has
     // no Windows-1252 character (É -> 0x90, Þ -> 0x8D).
     EXPECT_EQ(toAnsi(t.xlate_str(QStringLiteral("ÁÉÍÓÚÝÐÞÆÖáéíóúýðþæö"))),
-              QByteArray("\xA4\x90\xA5\xA6\xA7\x97\x8B\x8D\x92\x99\xA0\x82\xA1\xA2\xA3\x98\x8C\x95\x91\x94"));
+        QByteArray("\xA4\x90\xA5\xA6\xA7\x97\x8B\x8D\x92\x99\xA0\x82\xA1\xA2\xA3\x98\x8C\x95\x91\x94"));
     EXPECT_EQ(t.xlate_bytes(QByteArray("\xFE")), QByteArray("\x95"));
     // A character the ANSI code page cannot hold is kept as it is.
     EXPECT_EQ(t.xlate_str(QStringLiteral("Łþ")), QStringLiteral("Ł") + fromAnsi("\x95"));
@@ -83,7 +83,7 @@ TEST(CharXlat, PairsRunAcrossLines)
     Char_Xlat t;
     t.read_from_file(writeFile(dir, "a.cxl", "XLC\nA B C\nD\n"));
     EXPECT_EQ(t.err, Char_Xlat::NoError);
-    EXPECT_TRUE(t.xlcname.isEmpty());   // "XLC" alone: no name
+    EXPECT_TRUE(t.xlcname.isEmpty()); // "XLC" alone: no name
     EXPECT_EQ(t.xlc[size_t('A')], 'B');
     EXPECT_EQ(t.xlc[size_t('C')], 'D');
     EXPECT_EQ(t.nel, 2);
@@ -113,7 +113,7 @@ TEST(CharXlat, Errors)
     EXPECT_EQ(t.xlc[44], 44);
 
     t.read_from_file(writeFile(dir, "d.cxl", "XLC x\n#65 #66 #67\n"));
-    EXPECT_EQ(t.err, Char_Xlat::BadCode);   // a code without its partner
+    EXPECT_EQ(t.err, Char_Xlat::BadCode); // a code without its partner
     EXPECT_EQ(t.xlc[65], 66);
 
     t.read_from_file(writeFile(dir, "h.cxl", "XLC only the header\n"));
@@ -122,7 +122,7 @@ TEST(CharXlat, Errors)
     t.read_from_file(writeFile(dir, "s.cxl", "XLC x\nA A\n"));
     EXPECT_EQ(t.err, Char_Xlat::ChangesNothing);
 
-    for (const char *bad : {"#abc #66", "$GG #66", "#-5 #66", "#99999999999999999999 #66", "$FFFFFFFFFF #1"}) {
+    for (const char *bad : { "#abc #66", "$GG #66", "#-5 #66", "#99999999999999999999 #66", "$FFFFFFFFFF #1" }) {
         t.read_from_file(writeFile(dir, "g.cxl", QByteArray("XLC\n") + bad + "\n#65 #66\n"));
         EXPECT_EQ(t.err, Char_Xlat::BadCode) << bad;
         EXPECT_EQ(t.xlc[65], 66) << bad;
@@ -133,7 +133,7 @@ TEST(CharXlat, OverLongLinesAndBinaryDoNotHang)
 {
     QTemporaryDir dir;
     QByteArray content("XLC big\n");
-    content += QByteArray(300000, 'x') + "\n";   // one token far beyond the line limit
+    content += QByteArray(300000, 'x') + "\n"; // one token far beyond the line limit
     for (int i = 0; i < 256; ++i)
         content += char(i);
     Char_Xlat t;
@@ -144,7 +144,7 @@ TEST(CharXlat, OverLongLinesAndBinaryDoNotHang)
 
 TEST(Ansi, UnassignedBytesRoundTrip)
 {
-    for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    for (int b : { 0x81, 0x8D, 0x8F, 0x90, 0x9D }) {
         const QByteArray one(1, char(b));
         EXPECT_EQ(toAnsi(fromAnsi(one)), one) << b;
     }

@@ -14,7 +14,8 @@ TEST(DisplayTexts, LoadsKeyTextLinesInUtf8OrAnsi)
     {
         QFile f(utf8);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("# comment\r\nman_0=janúar\r\ntact_102=Fylling = ný\r\nno equals sign\r\n=x\r\n").toUtf8());
+        f.write(
+            QStringLiteral("# comment\r\nman_0=janúar\r\ntact_102=Fylling = ný\r\nno equals sign\r\n=x\r\n").toUtf8());
     }
     Clear_display_texts();
     ASSERT_TRUE(Load_display_texts(utf8));
@@ -43,9 +44,8 @@ TEST(DisplayTexts, ARegisteredSourceIsAskedFirst)
     Clear_display_texts();
     Set_display_text(QStringLiteral("man_2"), QStringLiteral("mars"));
     Set_display_text(QStringLiteral("man_3"), QStringLiteral("apríl"));
-    const DisplayTextSource previous = setDisplayTextSource([](const QString &key) {
-        return key == QStringLiteral("man_2") ? QStringLiteral("Mars!") : QString();
-    });
+    const DisplayTextSource previous = setDisplayTextSource(
+        [](const QString &key) { return key == QStringLiteral("man_2") ? QStringLiteral("Mars!") : QString(); });
     EXPECT_EQ(Display_text(QStringLiteral("man_2")), QStringLiteral("Mars!"));
     EXPECT_EQ(Display_text(QStringLiteral("man_3")), QStringLiteral("apríl"));
     EXPECT_EQ(Display_text(QStringLiteral("man_4"), QStringLiteral("Maí")), QStringLiteral("Maí"));

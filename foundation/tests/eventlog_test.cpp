@@ -12,9 +12,9 @@ TEST(EventLog, LineFormatPadsShortCaptionsAndKeepsLongOnesWhole)
 {
     const QDateTime t(QDate(2026, 12, 14), QTime(9, 5, 7, 42));
     EXPECT_EQ(eventLogLine(t, QStringLiteral("Starting"), QStringLiteral("Mainform ready")),
-              QStringLiteral("2026.12.14 09:05:07.042  Starting    : Mainform ready"));
+        QStringLiteral("2026.12.14 09:05:07.042  Starting    : Mainform ready"));
     EXPECT_EQ(eventLogLine(t, QStringLiteral("DataForm.laesa"), QStringLiteral("Endurlæsing")),
-              QStringLiteral("2026.12.14 09:05:07.042  DataForm.laesa: Endurlæsing"));
+        QStringLiteral("2026.12.14 09:05:07.042  DataForm.laesa: Endurlæsing"));
     EXPECT_EQ(eventLogLine(t, QStringLiteral("Aðeins"), QString()), QStringLiteral("2026.12.14 09:05:07.042  Aðeins"));
 }
 
@@ -23,7 +23,7 @@ TEST(EventLog, AppendsInAnsiAndHonoursLevels)
     QTemporaryDir dir;
     test::FakeClock clock(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     setEventLogFile(dir.filePath(QStringLiteral("Vorp.log")));
-    logLevels() = LogLevels{};
+    logLevels() = LogLevels {};
     Log_event(QStringLiteral("Þjóðskrá"), QStringLiteral("Sótt"));
     Log_details(QStringLiteral("Falið"), QStringLiteral("ekki skrifað"));
     logLevels().details = true;
@@ -31,10 +31,11 @@ TEST(EventLog, AppendsInAnsiAndHonoursLevels)
     QFile f(eventLogFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString content = fromAnsi(f.readAll());
-    EXPECT_EQ(content, QStringLiteral("2024.01.02 03:04:05.000  Þjóðskrá    : Sótt\r\n"
-                                      "2024.01.02 03:04:05.000  Sýnt        : skrifað\r\n"));
+    EXPECT_EQ(content,
+        QStringLiteral("2024.01.02 03:04:05.000  Þjóðskrá    : Sótt\r\n"
+                       "2024.01.02 03:04:05.000  Sýnt        : skrifað\r\n"));
     setEventLogFile(QString());
-    logLevels() = LogLevels{};
+    logLevels() = LogLevels {};
 }
 
 TEST(EventLog, WriteFailureShowsTheBoxAndGoesOn)
@@ -44,7 +45,8 @@ TEST(EventLog, WriteFailureShowsTheBoxAndGoesOn)
     Log_event(QStringLiteral("A"), QStringLiteral("b"));
     setEventLogFile(QString());
     ASSERT_EQ(prompts.shown().size(), 1u);
-    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("Villa kom upp við skrift í skrána: /nonexistent-folder/Vorp.log: \r\nOrsök: ")));
+    EXPECT_TRUE(prompts.last().startsWith(
+        QStringLiteral("Villa kom upp við skrift í skrána: /nonexistent-folder/Vorp.log: \r\nOrsök: ")));
 }
 
 TEST(Ansi, RoundTripsIcelandicAndWindowsPunctuation)

@@ -64,10 +64,10 @@ TEST(MessageBoxes, QuestionsHaveIcelandicButtonsAndCaptions)
         const char *caption;
         QMessageBox::Icon icon;
     } kinds[] = {
-        {MsgKind::Warning, "Viðvörun", QMessageBox::Warning},
-        {MsgKind::Error, "Villa", QMessageBox::Critical},
-        {MsgKind::Info, "Upplýsingar", QMessageBox::Information},
-        {MsgKind::Choice, "Valkostur", QMessageBox::Question},
+        { MsgKind::Warning, "Viðvörun", QMessageBox::Warning },
+        { MsgKind::Error, "Villa", QMessageBox::Critical },
+        { MsgKind::Info, "Upplýsingar", QMessageBox::Information },
+        { MsgKind::Choice, "Valkostur", QMessageBox::Question },
     };
     for (const auto &k : kinds) {
         SeenBox seen;
@@ -106,13 +106,13 @@ TEST(MessageBoxes, MessagesHaveOneOkButton)
     const struct {
         MsgKind kind;
         const char *caption;
-    } kinds[] = {{MsgKind::Error, "Villa"}, {MsgKind::Info, "Upplýsingar"}, {MsgKind::Warning, "Viðvörun"}};
+    } kinds[] = { { MsgKind::Error, "Villa" }, { MsgKind::Info, "Upplýsingar" }, { MsgKind::Warning, "Viðvörun" } };
     for (const auto &k : kinds) {
         SeenBox seen;
         whenBoxShows(&seen, [](QMessageBox *box) { box->buttons().first()->click(); });
         prompts.message(k.kind, QStringLiteral("Skráin finnst ekki"));
         EXPECT_EQ(seen.caption, QString::fromUtf8(k.caption));
-        EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(seen.buttons, QStringList { QStringLiteral("OK") });
         EXPECT_EQ(seen.text, QStringLiteral("Skráin finnst ekki"));
     }
 }
@@ -131,10 +131,10 @@ TEST(TWarnFormWindow, PlainFormHasOkAndCancel)
         form.findChild<QPushButton *>(QStringLiteral("B_ok"))->click();
     });
     EXPECT_EQ(form.opna(QStringLiteral("Skrárnar eru læstar! Á að reyna aftur?")), WarnOk);
-    EXPECT_EQ(visible, (QStringList{QStringLiteral("OK"), QStringLiteral("Hætta við")}));
+    EXPECT_EQ(visible, (QStringList { QStringLiteral("OK"), QStringLiteral("Hætta við") }));
     EXPECT_TRUE(okIsDefault);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Aðvörun"));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());   // fixed size
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()); // fixed size
 }
 
 TEST(TWarnFormWindow, PaperlessAndEscape)
@@ -157,7 +157,7 @@ TEST(TWarnFormWindow, PaperlessAndEscape)
         form.findChild<QPushButton *>(QStringLiteral("B_cancel"))->click();
     });
     EXPECT_EQ(form.opnainput(QStringLiteral("Nafn"), QStringLiteral("Nafn:"), value), WarnCancel);
-    EXPECT_EQ(value, QStringLiteral("óbreytt"));   // cancel leaves the value alone
+    EXPECT_EQ(value, QStringLiteral("óbreytt")); // cancel leaves the value alone
 }
 
 TEST(TWarnFormWindow, LongMessageIsWrappedWhole)

@@ -60,8 +60,8 @@ TEST(HttpSeam, TalksToLocalServerAndTimesOut)
 {
     test::LocalHttpServer server([](const test::ReceivedRequest &r) {
         if (r.path == "/slow")
-            return test::CannedResponse{200, "text/plain", "seint", 3000};
-        return test::CannedResponse{200, "text/plain", "svar:" + r.body, 0};
+            return test::CannedResponse { 200, "text/plain", "seint", 3000 };
+        return test::CannedResponse { 200, "text/plain", "svar:" + r.body, 0 };
     });
     HttpRequest req;
     req.method = "POST";

@@ -16,10 +16,7 @@ using namespace glimra;
 
 namespace {
 
-TDayCell *cellNamed(const TDateInput &w, int i)
-{
-    return w.findChild<TDayCell *>(QStringLiteral("d%1").arg(i));
-}
+TDayCell *cellNamed(const TDateInput &w, int i) { return w.findChild<TDayCell *>(QStringLiteral("d%1").arg(i)); }
 
 QString yearShown(const TDateInput &w) { return w.findChild<QLineEdit *>(QStringLiteral("ArIc"))->text(); }
 
@@ -35,9 +32,8 @@ TEST(TDateInputWindow, February2024Has29DaysStartingOnAThursday)
     EXPECT_EQ(yearShown(w), QStringLiteral("2024"));
     EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("ManBox"))->currentIndex(), 1);
 
-    const QStringList headings = {QStringLiteral("Sun"), QStringLiteral("Mán"), QStringLiteral("Þri"),
-                                  QStringLiteral("Mið"), QStringLiteral("Fim"), QStringLiteral("Fös"),
-                                  QStringLiteral("Lau")};
+    const QStringList headings = { QStringLiteral("Sun"), QStringLiteral("Mán"), QStringLiteral("Þri"),
+        QStringLiteral("Mið"), QStringLiteral("Fim"), QStringLiteral("Fös"), QStringLiteral("Lau") };
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("h%1").arg(c))->text(), headings[c]);
 
@@ -58,9 +54,9 @@ TEST(TDateInputWindow, February2024Has29DaysStartingOnAThursday)
         }
     }
     EXPECT_EQ(days, 29);
-    EXPECT_EQ(cellNamed(w, 4)->text(), QStringLiteral("1"));    // Thursday column
+    EXPECT_EQ(cellNamed(w, 4)->text(), QStringLiteral("1")); // Thursday column
     EXPECT_EQ(cellNamed(w, 32)->text(), QStringLiteral("29"));
-    EXPECT_EQ(cellNamed(w, 7)->cellColor(), TDayCell::sundayColor());   // Sunday 4 February
+    EXPECT_EQ(cellNamed(w, 7)->cellColor(), TDayCell::sundayColor()); // Sunday 4 February
     EXPECT_GT(TDayCell::sundayColor().red(), 180);
     EXPECT_LT(TDayCell::sundayColor().green(), 100);
 }
@@ -73,7 +69,7 @@ TEST(TDateInputWindow, ClickWritesDayTextIntoTheTargetAndHides)
     QSignalSpy chosen(&w, &TDateInput::dateChosen);
     w.opna(&target, QStringLiteral("Dagsetning"));
     ASSERT_TRUE(w.isVisible());
-    QTest::mouseClick(cellNamed(w, 4 + 14), Qt::LeftButton);   // the 15th
+    QTest::mouseClick(cellNamed(w, 4 + 14), Qt::LeftButton); // the 15th
     EXPECT_EQ(target.text(), QStringLiteral("15 Feb 2024"));
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(chosen.count(), 1);
@@ -123,7 +119,7 @@ TEST(TDateInputWindow, YearAndMonthStepping)
     auto *months = w.findChild<QComboBox *>(QStringLiteral("ManBox"));
     months->setCurrentIndex(5);
     EXPECT_EQ(w.shownMonth(), 6);
-    EXPECT_EQ(cellNamed(w, 0)->text(), QStringLiteral("1"));   // 1 June 1969 was a Sunday
+    EXPECT_EQ(cellNamed(w, 0)->text(), QStringLiteral("1")); // 1 June 1969 was a Sunday
 
     // A typed year is shown; a wrong one is put back.
     auto *year = w.findChild<QLineEdit *>(QStringLiteral("ArIc"));
@@ -155,7 +151,7 @@ TEST(TDateInputWindow, MonthNamesFromDisplayTextsAndPlacementName)
     auto *months = w.findChild<QComboBox *>(QStringLiteral("ManBox"));
     ASSERT_EQ(months->count(), 12);
     EXPECT_EQ(months->itemText(0), QStringLiteral("janúar"));
-    EXPECT_EQ(months->itemText(1), QStringLiteral("Febrúar"));   // no display text: the built-in name
+    EXPECT_EQ(months->itemText(1), QStringLiteral("Febrúar")); // no display text: the built-in name
     EXPECT_EQ(restoredName, QStringLiteral("Dagatal"));
     EXPECT_EQ(w.property("placementName").toString(), QStringLiteral("Dagatal"));
 }

@@ -12,9 +12,9 @@ QString q(const char *s) { return QString::fromUtf8(s); }
 
 TEST(TextHelpers, NumberWord)
 {
-    for (qint64 n : {1, 21, 31, 101, 1001})
+    for (qint64 n : { 1, 21, 31, 101, 1001 })
         EXPECT_EQ(Number_word(n, q("króna"), q("krónur")), q("króna")) << n;
-    for (qint64 n : {0, 2, 11, 12, 111, 1011, -3})
+    for (qint64 n : { 0, 2, 11, 12, 111, 1011, -3 })
         EXPECT_EQ(Number_word(n, q("króna"), q("krónur")), q("krónur")) << n;
 }
 
@@ -24,7 +24,7 @@ TEST(TextHelpers, SmallHelpers)
     EXPECT_EQ(Pick_text(false, q("a"), q("b")), q("b"));
     EXPECT_EQ(Text_if(true, q("a")), q("a"));
     EXPECT_EQ(Text_if(false, q("a")), QString());
-    EXPECT_EQ(Trim_blanks(q("  á b \t ")), q("á b \t"));   // only the space
+    EXPECT_EQ(Trim_blanks(q("  á b \t ")), q("á b \t")); // only the space
     EXPECT_EQ(Remove_percent(q("5%x%")), q("5x"));
     EXPECT_EQ(Remove_dots(q("1.234.567")), q("1234567"));
     EXPECT_EQ(Collapse_backslashes(q("\\\\server\\\\share\\x")), q("\\server\\share\\x"));
@@ -44,7 +44,7 @@ TEST(TextHelpers, SplitHead)
     EXPECT_EQ(Split_head(text, q("::")), q("a"));
     EXPECT_EQ(text, q("b"));
     text = q("abc");
-    EXPECT_EQ(Split_head(text, QString()), q("abc"));   // an empty separator never occurs
+    EXPECT_EQ(Split_head(text, QString()), q("abc")); // an empty separator never occurs
     EXPECT_EQ(text, QString());
 }
 
@@ -64,8 +64,8 @@ TEST(TextHelpers, EndsWithNumber)
 {
     EXPECT_TRUE(Ends_with_number(q("Laugavegur 12")));
     EXPECT_TRUE(Ends_with_number(q("Laugavegur 12b")));
-    EXPECT_FALSE(Ends_with_number(q("Laugavegur 12345")));   // five characters
-    EXPECT_FALSE(Ends_with_number(q("12")));                 // one word
+    EXPECT_FALSE(Ends_with_number(q("Laugavegur 12345"))); // five characters
+    EXPECT_FALSE(Ends_with_number(q("12"))); // one word
     EXPECT_FALSE(Ends_with_number(q("Laugavegur b12")));
     EXPECT_FALSE(Ends_with_number(QString()));
 }
@@ -138,7 +138,7 @@ TEST(Phones, ValidMobileDigits)
     EXPECT_TRUE(Phone_is_mobile(q("003546901234")));
     EXPECT_TRUE(Phone_is_mobile(q("8201234")));
     EXPECT_FALSE(Phone_is_mobile(q("5551234")));
-    EXPECT_FALSE(Phone_is_mobile(q("6")));     // also the last character
+    EXPECT_FALSE(Phone_is_mobile(q("6"))); // also the last character
     EXPECT_FALSE(Phone_is_mobile(q("354")));
     EXPECT_FALSE(Phone_is_mobile(QString()));
 
@@ -154,19 +154,19 @@ TEST(Email, Valid)
         const char *text;
         bool valid;
     } cases[] = {
-        {"a@b.is", true},
-        {"a@b.is,@@@", true},          // only the first of several is tested
-        {"a@b.is;x", true},
-        {"@b.is", false},
-        {"a@.is", false},
-        {"a@bis.", false},
-        {"a@bis", false},
-        {"a@", false},
-        {"ab.is", false},
-        {"jón@b.is", false},           // beyond ASCII
-        {"a\t@b.is", false},
-        {"", false},
-        {",a@b.is", false},
+        { "a@b.is", true },
+        { "a@b.is,@@@", true }, // only the first of several is tested
+        { "a@b.is;x", true },
+        { "@b.is", false },
+        { "a@.is", false },
+        { "a@bis.", false },
+        { "a@bis", false },
+        { "a@", false },
+        { "ab.is", false },
+        { "jón@b.is", false }, // beyond ASCII
+        { "a\t@b.is", false },
+        { "", false },
+        { ",a@b.is", false },
     };
     for (const Case &c : cases)
         EXPECT_EQ(Email_valid(q(c.text)), c.valid) << c.text;
@@ -178,10 +178,24 @@ TEST(Numbers, TextToInt)
         const char *text;
         qint32 value;
     } cases[] = {
-        {"12", 12}, {"12a", 0}, {"$1F", 31}, {"$1f", 31}, {"-7", -7}, {" 42 ", 42}, {"", 0}, {"abc", 0},
-        {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
-        {"$FFFFFFFF", -1}, {"$100000000", 0}, {"99999999999999999999", 0}, {"1.5", 0}, {"$", 0}, {"-", 0},
-        {"١٢", 0},
+        { "12", 12 },
+        { "12a", 0 },
+        { "$1F", 31 },
+        { "$1f", 31 },
+        { "-7", -7 },
+        { " 42 ", 42 },
+        { "", 0 },
+        { "abc", 0 },
+        { "2147483647", 2147483647 },
+        { "2147483648", 0 },
+        { "-2147483648", -2147483647 - 1 },
+        { "$FFFFFFFF", -1 },
+        { "$100000000", 0 },
+        { "99999999999999999999", 0 },
+        { "1.5", 0 },
+        { "$", 0 },
+        { "-", 0 },
+        { "١٢", 0 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(Text_to_int(q(c.text)), c.value) << c.text;
@@ -196,7 +210,7 @@ TEST(Numbers, Decimals)
     EXPECT_DOUBLE_EQ(Text_to_decimal(q("3")), 3.0);
     EXPECT_DOUBLE_EQ(Text_to_decimal(q("x,5")), 0.5);
     EXPECT_DOUBLE_EQ(Text_to_decimal(q("1,x")), 1.0);
-    EXPECT_DOUBLE_EQ(Text_to_decimal(q("-2,5")), -2.5);   // the sign covers the decimals too
+    EXPECT_DOUBLE_EQ(Text_to_decimal(q("-2,5")), -2.5); // the sign covers the decimals too
     EXPECT_DOUBLE_EQ(Text_to_decimal(QString()), 0.0);
 
     EXPECT_EQ(Text_to_tenths(QString()), 255);
@@ -226,9 +240,16 @@ TEST(Numbers, Money)
         qint32 kr;
         const char *text;
     } cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1.000"}, {1234567, "1.234.567"}, {1234567890, "1234.567.890"},
-        {-123, "-123"}, {-1234, "-1.234"}, {-123456, "-123.456"}, {-1234567, "-1.234.567"},
-        {-2147483647 - 1, "-2147.483.648"},
+        { 0, "0" },
+        { 999, "999" },
+        { 1000, "1.000" },
+        { 1234567, "1.234.567" },
+        { 1234567890, "1234.567.890" },
+        { -123, "-123" },
+        { -1234, "-1.234" },
+        { -123456, "-123.456" },
+        { -1234567, "-1.234.567" },
+        { -2147483647 - 1, "-2147.483.648" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(Money_text(c.kr), q(c.text)) << c.kr;

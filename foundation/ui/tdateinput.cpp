@@ -21,12 +21,22 @@ namespace glimra {
 
 namespace {
 
-const char16_t *const kHeadings[7] = {u"Sun", u"Mán", u"Þri", u"Mið", u"Fim", u"Fös", u"Lau"};
+const char16_t *const kHeadings[7] = { u"Sun", u"Mán", u"Þri", u"Mið", u"Fim", u"Fös", u"Lau" };
 
 // The month names when the display texts have none.
 const char16_t *const kMonthNames[12] = {
-    u"Janúar", u"Febrúar", u"Mars", u"Apríl", u"Maí", u"Júní",
-    u"Júlí", u"Ágúst", u"September", u"Október", u"Nóvember", u"Desember",
+    u"Janúar",
+    u"Febrúar",
+    u"Mars",
+    u"Apríl",
+    u"Maí",
+    u"Júní",
+    u"Júlí",
+    u"Ágúst",
+    u"September",
+    u"Október",
+    u"Nóvember",
+    u"Desember",
 };
 
 constexpr int kMinYear = 1;
@@ -82,7 +92,7 @@ void TDayCell::setDay(int day, bool sunday)
 QSize TDayCell::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {qMax(40, fm.horizontalAdvance(QStringLiteral("88")) * 3), qMax(34, fm.height() * 2 + 6)};
+    return { qMax(40, fm.horizontalAdvance(QStringLiteral("88")) * 3), qMax(34, fm.height() * 2 + 6) };
 }
 
 void TDayCell::paintEvent(QPaintEvent *)
@@ -158,7 +168,7 @@ TDateInput::TDateInput(QWidget *parent) : QDialog(parent)
         m_monthBox->addItem(Display_text(QStringLiteral("man_%1").arg(i), QString::fromUtf16(kMonthNames[i])));
     m_monthBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const int side = m_monthBox->sizeHint().height();
-    for (QToolButton *b : {m_prevMonth, m_nextMonth})
+    for (QToolButton *b : { m_prevMonth, m_nextMonth })
         b->setFixedSize(side, side);
 
     m_yearBox = new QLineEdit(this);
@@ -176,7 +186,7 @@ TDateInput::TDateInput(QWidget *parent) : QDialog(parent)
     m_yearDown->setArrowType(Qt::DownArrow);
     m_yearDown->setToolTip(QStringLiteral("Fyrra ár (Shift: 5 ár, Ctrl: tífalt)"));
     const int arrowHeight = m_yearBox->sizeHint().height() / 2;
-    for (TStepButton *b : {m_yearUp, m_yearDown}) {
+    for (TStepButton *b : { m_yearUp, m_yearDown }) {
         b->setFixedSize(arrowHeight + 8, arrowHeight);
         b->setFocusPolicy(Qt::NoFocus);
     }

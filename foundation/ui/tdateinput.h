@@ -85,12 +85,12 @@ private:
     QPointer<QLineEdit> m_target;
     int m_year = 0;
     int m_month = 0;
-    QLineEdit *m_yearBox;       // ArIc
-    TStepButton *m_yearUp;      // ArUp
-    TStepButton *m_yearDown;    // ArDown
-    QComboBox *m_monthBox;      // ManBox
-    QToolButton *m_prevMonth;   // PrevMonth
-    QToolButton *m_nextMonth;   // NextMonth
+    QLineEdit *m_yearBox; // ArIc
+    TStepButton *m_yearUp; // ArUp
+    TStepButton *m_yearDown; // ArDown
+    QComboBox *m_monthBox; // ManBox
+    QToolButton *m_prevMonth; // PrevMonth
+    QToolButton *m_nextMonth; // NextMonth
     TDayCell *m_cells[42];
 };
 

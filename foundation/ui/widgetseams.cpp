@@ -12,10 +12,14 @@ namespace {
 QMessageBox::Icon iconOf(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Info: return QMessageBox::Information;
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Choice: return QMessageBox::Question;
+    case MsgKind::Error:
+        return QMessageBox::Critical;
+    case MsgKind::Info:
+        return QMessageBox::Information;
+    case MsgKind::Warning:
+        return QMessageBox::Warning;
+    case MsgKind::Choice:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -30,8 +34,8 @@ void WidgetPrompts::message(MsgKind kind, const QString &text)
 
 bool WidgetPrompts::askYesNo(MsgKind kind, const QString &text)
 {
-    QMessageBox box(iconOf(kind), askCaption(kind), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        iconOf(kind), askCaption(kind), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Já"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Nei"));
     box.setDefaultButton(QMessageBox::Yes);
@@ -44,8 +48,10 @@ int WidgetPrompts::warn(WarnKind kind, const QString &message, const QString &pr
 {
     TWarnForm form(QApplication::activeWindow());
     switch (kind) {
-    case WarnKind::Plain: return form.opna(message);
-    case WarnKind::Paperless: return form.opna2(message);
+    case WarnKind::Plain:
+        return form.opna(message);
+    case WarnKind::Paperless:
+        return form.opna2(message);
     case WarnKind::Input: {
         QString dummy;
         return form.opnainput(message, prompt, value ? *value : dummy);

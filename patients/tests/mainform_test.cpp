@@ -44,7 +44,8 @@ TEST_F(MainformTest, SearchOpenAndCloseThroughTheMainWindow)
     }
     QTest::mouseClick(main.findChild<QPushButton *>(QStringLiteral("Saekja")), Qt::LeftButton);
     EXPECT_EQ(main.state().OpenPatient, n);
-    EXPECT_EQ(main.patientLabel()->text(), QStringLiteral("%1 - Þórdís Björk Jónsdóttir (70) 150553-2029").arg(n));   // M_showssid is on
+    EXPECT_EQ(main.patientLabel()->text(),
+        QStringLiteral("%1 - Þórdís Björk Jónsdóttir (70) 150553-2029").arg(n)); // M_showssid is on
     EXPECT_TRUE(main.isPageVisible(QStringLiteral("Stofn")));
     EXPECT_EQ(main.currentPageName(), QStringLiteral("Kort"));
     EXPECT_EQ(openPatient().number(), n);

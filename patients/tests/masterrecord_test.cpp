@@ -68,13 +68,16 @@ TEST_F(MasterRecordTest, ChecksComeInOrderWithTheirWords)
         QString focus;
     };
     const std::vector<Case> cases = {
-        {page(QString(), QString()), false, QStringLiteral("Kennitölu / fæðingardag vantar!"), QStringLiteral("idic")},
-        {page(QString(), QStringLiteral("123")), false, QStringLiteral("Kennitalan / dagsetningin er röng!"),
-         QStringLiteral("idic")},
-        {page(QString(), QStringLiteral("123")), true, QStringLiteral("Nafn sjúklings vantar!"), QStringLiteral("nameic")},
-        {page(QStringLiteral("Annar"), QStringLiteral("150553-2029")), false,
-         QStringLiteral("Sjúklingur með þessa kennitölu er til fyrir!"), QStringLiteral("idic")},
-        {page(QString(), QStringLiteral("010130")), false, QStringLiteral("Nafn sjúklings vantar!"), QStringLiteral("nameic")},
+        { page(QString(), QString()), false, QStringLiteral("Kennitölu / fæðingardag vantar!"),
+            QStringLiteral("idic") },
+        { page(QString(), QStringLiteral("123")), false, QStringLiteral("Kennitalan / dagsetningin er röng!"),
+            QStringLiteral("idic") },
+        { page(QString(), QStringLiteral("123")), true, QStringLiteral("Nafn sjúklings vantar!"),
+            QStringLiteral("nameic") },
+        { page(QStringLiteral("Annar"), QStringLiteral("150553-2029")), false,
+            QStringLiteral("Sjúklingur með þessa kennitölu er til fyrir!"), QStringLiteral("idic") },
+        { page(QString(), QStringLiteral("010130")), false, QStringLiteral("Nafn sjúklings vantar!"),
+            QStringLiteral("nameic") },
     };
     for (const Case &c : cases) {
         m_prompts->clear();
@@ -141,8 +144,8 @@ TEST_F(MasterRecordTest, SavingIsOneUnitOfWork)
     QString error;
     ASSERT_TRUE(store().execDirect(QStringLiteral("DROP TABLE \"LTexti\""), &error)) << error.toStdString();
     store().schemaChanged();
-    const SaveOutcome out = GeymaClick(data(), page(QStringLiteral("Anna Jónsdóttir"), QStringLiteral("010130-2049")),
-                                       true, QString(), true);
+    const SaveOutcome out = GeymaClick(
+        data(), page(QStringLiteral("Anna Jónsdóttir"), QStringLiteral("010130-2049")), true, QString(), true);
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(m_prompts->last().isEmpty());
     EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
@@ -160,7 +163,7 @@ TEST_F(MasterRecordTest, TakingOffTheRegister)
     const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
     const int keep = addPatient(QStringLiteral("Anna Jónsdóttir"), QStringLiteral("010130-2049"));
     PatientRecord p;
-    ASSERT_TRUE(loadPatientRecord(data(), n, &p, nullptr, nullptr));   // makes its TEXTI.DB record
+    ASSERT_TRUE(loadPatientRecord(data(), n, &p, nullptr, nullptr)); // makes its TEXTI.DB record
     ASSERT_TRUE(loadPatientRecord(data(), keep, &p, nullptr, nullptr));
     {
         UnitOfWork unit(data());
@@ -189,8 +192,9 @@ TEST_F(MasterRecordTest, TakingOffTheRegister)
 
     // A patient with a card line stays.
     EXPECT_FALSE(EydaClick(data(), keep, hooks));
-    EXPECT_EQ(m_prompts->last(), QStringLiteral("Það er ekki hægt að afskrá þennan sjúkling\r\nvegna þess að það eru "
-                                                "færslur í kortinu!\r\nÞú gætir merkt hann sem óvirkan í staðinn."));
+    EXPECT_EQ(m_prompts->last(),
+        QStringLiteral("Það er ekki hægt að afskrá þennan sjúkling\r\nvegna þess að það eru "
+                       "færslur í kortinu!\r\nÞú gætir merkt hann sem óvirkan í staðinn."));
     // Cancel keeps the patient.
     m_prompts->answerNo();
     EXPECT_FALSE(EydaClick(data(), n, hooks));
@@ -230,15 +234,15 @@ TEST_F(MasterRecordTest, FeeClassAndGuardian)
 TEST_F(MasterRecordTest, KennitalaEnterSwitchesTheFeeClassByAge)
 {
     // On 15 February 2024.
-    KennitalaEnter k = kennitalaEnter(QStringLiteral("1505532029"), FeeAlmennt);   // 70 years
+    KennitalaEnter k = kennitalaEnter(QStringLiteral("1505532029"), FeeAlmennt); // 70 years
     EXPECT_EQ(k.text, QStringLiteral("150553-2029"));
     EXPECT_TRUE(k.feeChanged);
     EXPECT_EQ(k.feeClass, FeeSiAlmennt);
     EXPECT_TRUE(k.valid);
-    k = kennitalaEnter(QStringLiteral("120394-2079"), FeeAlmennt);   // 29 years
+    k = kennitalaEnter(QStringLiteral("120394-2079"), FeeAlmennt); // 29 years
     EXPECT_FALSE(k.feeChanged);
     EXPECT_EQ(k.feeClass, FeeAlmennt);
-    k = kennitalaEnter(QStringLiteral("050613-2080"), FeeSiAlmennt);   // a child already on SÍ
+    k = kennitalaEnter(QStringLiteral("050613-2080"), FeeSiAlmennt); // a child already on SÍ
     EXPECT_FALSE(k.feeChanged);
     k = kennitalaEnter(QStringLiteral("120394-2069"), FeeAlmennt);
     EXPECT_FALSE(k.valid);
@@ -299,12 +303,14 @@ TEST(Skjalasafn, ExpandsThePlaceholders)
 {
     const QString def = QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N");
     EXPECT_EQ(expandSkjalasafn(def, 1234, QStringLiteral("Jón Jónsson")),
-              QStringLiteral("C:\\Glimra\\Skjalasafn\\1200\\1234 Jón Jónsson"));
-    EXPECT_EQ(expandSkjalasafn(def, 7, QStringLiteral("Jón")), QStringLiteral("C:\\Glimra\\Skjalasafn\\0000\\0007 Jón"));
-    EXPECT_EQ(expandSkjalasafn(QStringLiteral("/srv/%U"), 7, QStringLiteral("Jón Páll")), QStringLiteral("/srv/Jón_Páll"));
+        QStringLiteral("C:\\Glimra\\Skjalasafn\\1200\\1234 Jón Jónsson"));
+    EXPECT_EQ(
+        expandSkjalasafn(def, 7, QStringLiteral("Jón")), QStringLiteral("C:\\Glimra\\Skjalasafn\\0000\\0007 Jón"));
+    EXPECT_EQ(
+        expandSkjalasafn(QStringLiteral("/srv/%U"), 7, QStringLiteral("Jón Páll")), QStringLiteral("/srv/Jón_Páll"));
     // A name never leads out of the folder the pattern names.
     EXPECT_EQ(expandSkjalasafn(QStringLiteral("/srv/%N"), 7, QStringLiteral("../../etc/passwd")),
-              QStringLiteral("/srv/____etc_passwd"));
+        QStringLiteral("/srv/____etc_passwd"));
     EXPECT_EQ(expandSkjalasafn(QStringLiteral("/srv/safn"), 7, QStringLiteral("Jón")), QStringLiteral("/srv/safn"));
 }
 
@@ -315,6 +321,7 @@ TEST(CopyText, FillsTheVariablesItUses)
     v.name = QStringLiteral("Jón Jónsson");
     v.kennitala = QStringLiteral("150553-2029");
     v.phoneSummary = QStringLiteral("555-1234 555-9999");
-    EXPECT_EQ(copyPatientText(QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"), v),
-              QStringLiteral("Númer: 0042\r\nKennitala: 150553-2029\r\nNafn: Jón Jónsson\r\nSímar: 555-1234 555-9999\r\n"));
+    EXPECT_EQ(
+        copyPatientText(QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"), v),
+        QStringLiteral("Númer: 0042\r\nKennitala: 150553-2029\r\nNafn: Jón Jónsson\r\nSímar: 555-1234 555-9999\r\n"));
 }

@@ -15,7 +15,7 @@ QStringList entriesOf(TDataForm &data, int n)
     QStringList out;
     auto t = patientsTable(data, QStringLiteral("Leit.DB"));
     t->setIndexName(QStringLiteral("Uniq"));
-    t->setRange({n}, {n});
+    t->setRange({ n }, { n });
     EXPECT_TRUE(t->open());
     for (bool more = t->first(); more; more = t->next())
         out << t->text(QStringLiteral("Name"));
@@ -39,16 +39,16 @@ TEST(NameVariants, FollowTheWordsOfTheName)
         QStringList variants;
     };
     const std::vector<Case> cases = {
-        {"", {}},
-        {"Jón", {"Jón"}},
-        {"Jón Jónsson", {"Jón Jónsson", "Jónsson Jón"}},
-        {"Anna K Jónsdóttir", {"Anna K Jónsdóttir", "Jónsdóttir Anna", "Anna Jónsdóttir", "K Jónsdóttir"}},
-        {"Jón Páll Einar Jónsson",
-         {"Jón Páll Einar Jónsson", "Jónsson Jón", "Jón P Jónsson", "Jón P. Jónsson", "Jón Jónsson",
-          "Páll Einar Jónsson"}},
-        {"  Guðrún   Ósk Þórsdóttir ",
-         {"Guðrún   Ósk Þórsdóttir", "Þórsdóttir Guðrún", "Guðrún Ó Þórsdóttir", "Guðrún Ó. Þórsdóttir",
-          "Guðrún Þórsdóttir", "Ósk Þórsdóttir"}},
+        { "", {} },
+        { "Jón", { "Jón" } },
+        { "Jón Jónsson", { "Jón Jónsson", "Jónsson Jón" } },
+        { "Anna K Jónsdóttir", { "Anna K Jónsdóttir", "Jónsdóttir Anna", "Anna Jónsdóttir", "K Jónsdóttir" } },
+        { "Jón Páll Einar Jónsson",
+            { "Jón Páll Einar Jónsson", "Jónsson Jón", "Jón P Jónsson", "Jón P. Jónsson", "Jón Jónsson",
+                "Páll Einar Jónsson" } },
+        { "  Guðrún   Ósk Þórsdóttir ",
+            { "Guðrún   Ósk Þórsdóttir", "Þórsdóttir Guðrún", "Guðrún Ó Þórsdóttir", "Guðrún Ó. Þórsdóttir",
+                "Guðrún Þórsdóttir", "Ósk Þórsdóttir" } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(nameVariants(QString::fromUtf8(c.name)), c.variants) << c.name;
@@ -75,8 +75,8 @@ TEST_F(NameIndexTest, UpdateFlexReplacesThePatientsEntriesOnly)
     EXPECT_EQ(entriesOf(data(), a), sorted(nameVariants(QStringLiteral("Jón Páll Jónsson"))));
 
     EXPECT_EQ(Update_flex(data(), QStringLiteral("Jón Pálsson"), a), 2);
-    EXPECT_EQ(entriesOf(data(), a), sorted({QStringLiteral("Jón Pálsson"), QStringLiteral("Pálsson Jón")}));
-    EXPECT_EQ(entriesOf(data(), b), sorted({QStringLiteral("Anna Jónsdóttir"), QStringLiteral("Jónsdóttir Anna")}));
+    EXPECT_EQ(entriesOf(data(), a), sorted({ QStringLiteral("Jón Pálsson"), QStringLiteral("Pálsson Jón") }));
+    EXPECT_EQ(entriesOf(data(), b), sorted({ QStringLiteral("Anna Jónsdóttir"), QStringLiteral("Jónsdóttir Anna") }));
     EXPECT_TRUE(m_prompts->shown().empty());
 }
 

@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,11 +196,11 @@ TEST_F(PagesTest, KennitalaWithoutMatchStartsANewPatient)
     addPatient(QStringLiteral("Fyrsti Maður"), QStringLiteral("150553-2029"));
     m_prompts->answerYes();
     typeSearch(QStringLiteral("1203942079"));
-    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return);   // leaving the box guesses the field
+    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return); // leaving the box guesses the field
     EXPECT_EQ(find<QListWidget>("svid")->currentItem()->text(), QStringLiteral("Kennitala"));
     pressSaekja();
     EXPECT_EQ(m_prompts->last(),
-              QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
+        QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
     EXPECT_TRUE(m_ctl->isNewPatient());
     EXPECT_EQ(m_window->currentPage(), QStringLiteral("Stofn"));
     EXPECT_EQ(find<QLineEdit>("idic")->text(), QStringLiteral("120394-2079"));
@@ -224,8 +224,9 @@ TEST_F(PagesTest, TakingOffAPatientWithCardLinesIsRefused)
     ASSERT_TRUE(m_ctl->openPatientNumber(n));
     m_window->showPage(QStringLiteral("Stofn"));
     QTest::mouseClick(find<QPushButton>("Eyda"), Qt::LeftButton);
-    EXPECT_EQ(m_prompts->last(), QStringLiteral("Það er ekki hægt að afskrá þennan sjúkling\r\nvegna þess að það eru "
-                                                "færslur í kortinu!\r\nÞú gætir merkt hann sem óvirkan í staðinn."));
+    EXPECT_EQ(m_prompts->last(),
+        QStringLiteral("Það er ekki hægt að afskrá þennan sjúkling\r\nvegna þess að það eru "
+                       "færslur í kortinu!\r\nÞú gætir merkt hann sem óvirkan í staðinn."));
     EXPECT_EQ(m_patient->number(), n);
     EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
 
@@ -280,7 +281,8 @@ TEST_F(PagesTest, WarningTextAndNotesWindows)
     ASSERT_TRUE(saveTextiField(data(), n, QStringLiteral("Warn"), QStringLiteral("Blæðari")));
     m_prompts->answerNo();
     ASSERT_TRUE(m_ctl->openPatientNumber(n));
-    EXPECT_EQ(m_prompts->last(), QStringLiteral("Viðvörunartexti hefur verið skráður um sjúklinginn.\r\nViltu birta textann núna?"));
+    EXPECT_EQ(m_prompts->last(),
+        QStringLiteral("Viðvörunartexti hefur verið skráður um sjúklinginn.\r\nViltu birta textann núna?"));
     EXPECT_FALSE(m_ctl->vidvForm()->isVisible());
     m_window->showPage(QStringLiteral("Stofn"));
     EXPECT_TRUE(m_ctl->stofnPage()->isBold(QStringLiteral("Vidvorun")));
@@ -317,7 +319,7 @@ TEST_F(PagesTest, ARecordDeletedMeanwhileGivesTheMessage)
     ASSERT_EQ(list()->topLevelItemCount(), 2);
     // Another workstation takes the first one off the register.
     QString error;
-    ASSERT_TRUE(store().exec(QStringLiteral("DELETE FROM \"Patient\" WHERE \"punique\" = ?"), {n}, &error));
+    ASSERT_TRUE(store().exec(QStringLiteral("DELETE FROM \"Patient\" WHERE \"punique\" = ?"), { n }, &error));
     list()->setCurrentItem(list()->topLevelItem(0));
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_EQ(m_prompts->last(), QString::number(n) + QStringLiteral(": Sjúklingur fannst ekki!"));
@@ -357,14 +359,14 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
     typeSearch(QStringLiteral("Guðrún"));
     pressSaekja();
     const QString dir = qEnvironmentVariable("GLIMRA_SCREENSHOT_DIR");
-    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+    for (const QSize size : { QSize(1280, 800), QSize(1920, 1080) }) {
         m_window->resize(size);
         m_window->showPage(QStringLiteral("Sækja"));
         QApplication::processEvents();
         const QImage saekja = m_window->grab().toImage();
         EXPECT_EQ(saekja.size(), size);
         // Every control of the page lies inside the window.
-        for (const char *name : {"strengur", "svid", "FStimabil", "Fsfra", "Fstil", "Saekja", "PatientsList"}) {
+        for (const char *name : { "strengur", "svid", "FStimabil", "Fsfra", "Fstil", "Saekja", "PatientsList" }) {
             QWidget *w = find<QWidget>(name);
             const QRect r(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(m_window->rect().contains(r)) << name;
@@ -380,16 +382,16 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
     PresetFileDialogs dialogs;
     dialogs.next(file);
     m_ctl->chooseNewPicture();
-    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+    for (const QSize size : { QSize(1280, 800), QSize(1920, 1080) }) {
         m_window->resize(size);
         m_window->showPage(QStringLiteral("Stofn"));
         QApplication::processEvents();
         const QImage stofn = m_window->grab().toImage();
-        for (const char *name : {"uniqueic", "nameic", "idic", "heimaic", "postcodeic", "sveitic", "hphoneic", "wphoneic",
-                                 "gsmEdit", "emailEdit", "jobic", "pgroupic", "refic", "guardic", "guardidic", "lastic",
-                                 "initic", "examic", "complic", "trprosic", "SIstatus", "gjald", "CB_gender", "CB_status",
-                                 "smsbox", "gsmop", "NotesEdit", "Myndbox", "Geyma", "Eyda", "Texti", "Vidvorun",
-                                 "Sjukrasaga", "Myndasafn", "SB_family"}) {
+        for (const char *name :
+            { "uniqueic", "nameic", "idic", "heimaic", "postcodeic", "sveitic", "hphoneic", "wphoneic", "gsmEdit",
+                "emailEdit", "jobic", "pgroupic", "refic", "guardic", "guardidic", "lastic", "initic", "examic",
+                "complic", "trprosic", "SIstatus", "gjald", "CB_gender", "CB_status", "smsbox", "gsmop", "NotesEdit",
+                "Myndbox", "Geyma", "Eyda", "Texti", "Vidvorun", "Sjukrasaga", "Myndasafn", "SB_family" }) {
             QWidget *w = find<QWidget>(name);
             const QRect r(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(w->isVisible()) << name;

@@ -73,7 +73,7 @@ int PatientStoreTest::countRows(const QString &table, const QString &index, int 
         return -1;
     if (punique >= 0) {
         t->setIndexName(index);
-        t->setRange({punique}, {punique});
+        t->setRange({ punique }, { punique });
     }
     if (!t->open())
         return -1;

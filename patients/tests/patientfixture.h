@@ -8,9 +8,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
-#include <ostream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -6,7 +6,7 @@ using namespace glimra;
 
 TEST(RecentPatients, NewestFirstAtMostTwentyHeadingsSkipped)
 {
-    RecentPatients r({RecentPatients::heading()});
+    RecentPatients r({ RecentPatients::heading() });
     for (int i = 1; i <= 25; ++i)
         r.opened(i, QStringLiteral("Sjúklingur %1").arg(i));
     ASSERT_EQ(r.items().size(), 21);

@@ -19,20 +19,20 @@ TEST(StrengurExit, GuessesTheFieldFromTheText)
         int expected;
     };
     const std::vector<Case> cases = {
-        {"555-1234", FieldNafn, FieldSimanumer},        // seven digits, hyphen after the third
-        {"5551234", FieldNafn, FieldSimanumer},
-        {"123", FieldNafn, FieldNumer},                 // three digits
-        {"123", FieldPostnumer, FieldPostnumer},        // a post code stays one
-        {"Jón", FieldKennitala, FieldNafn},             // letters while "Kennitala" is chosen
-        {"Þórður Ægir", FieldNumer, FieldNafn},
-        {"Jón", FieldHopur, FieldHopur},                // a group keeps its field
-        {"010130-2049", FieldNafn, FieldKennitala},
-        {"0101302049", FieldNafn, FieldKennitala},
-        {"010130", FieldNafn, FieldKennitala},          // a birth date
-        {"Laugavegur 12", FieldNafn, FieldHeimili},
-        {"Laugavegur 12", FieldKennitala, FieldHeimili},
-        {"", FieldHopur, FieldHopur},
-        {"Jón", -1, FieldNafn},
+        { "555-1234", FieldNafn, FieldSimanumer }, // seven digits, hyphen after the third
+        { "5551234", FieldNafn, FieldSimanumer },
+        { "123", FieldNafn, FieldNumer }, // three digits
+        { "123", FieldPostnumer, FieldPostnumer }, // a post code stays one
+        { "Jón", FieldKennitala, FieldNafn }, // letters while "Kennitala" is chosen
+        { "Þórður Ægir", FieldNumer, FieldNafn },
+        { "Jón", FieldHopur, FieldHopur }, // a group keeps its field
+        { "010130-2049", FieldNafn, FieldKennitala },
+        { "0101302049", FieldNafn, FieldKennitala },
+        { "010130", FieldNafn, FieldKennitala }, // a birth date
+        { "Laugavegur 12", FieldNafn, FieldHeimili },
+        { "Laugavegur 12", FieldKennitala, FieldHeimili },
+        { "", FieldHopur, FieldHopur },
+        { "Jón", -1, FieldNafn },
     };
     for (const Case &c : cases)
         EXPECT_EQ(strengurExit(QString::fromUtf8(c.text), c.field), c.expected) << c.text << " from " << c.field;
@@ -103,7 +103,8 @@ TEST_F(SearchTest, TwentyOneMatchesUseTheSingular)
             addPatient(QStringLiteral("Katrín %1").arg(i));
         ASSERT_TRUE(bulk.commit());
     }
-    EXPECT_TRUE(search(QStringLiteral("Katrín"), FieldNafn).statusText.startsWith(QStringLiteral("Alls fannst 21 sjúklingur")));
+    EXPECT_TRUE(
+        search(QStringLiteral("Katrín"), FieldNafn).statusText.startsWith(QStringLiteral("Alls fannst 21 sjúklingur")));
 }
 
 TEST_F(SearchTest, NumberSearch)
@@ -147,9 +148,9 @@ TEST_F(SearchTest, PhoneSearchTriesMobileThenHomeThenWork)
 TEST_F(SearchTest, PeriodTakesTheFromDateAndLeavesTheToDate)
 {
     const int from = Day_make(1, 2, 2024), to = Day_make(10, 2, 2024);
-    NewPatient onFrom{QStringLiteral("Ari Frá"), {}, {}, {}, {}, {}, {}, from, {}};
-    NewPatient onTo{QStringLiteral("Ari Til"), {}, {}, {}, {}, {}, {}, to, {}};
-    NewPatient between{QStringLiteral("Ari Milli"), {}, {}, {}, {}, {}, {}, from + 3, {}};
+    NewPatient onFrom { QStringLiteral("Ari Frá"), {}, {}, {}, {}, {}, {}, from, {} };
+    NewPatient onTo { QStringLiteral("Ari Til"), {}, {}, {}, {}, {}, {}, to, {} };
+    NewPatient between { QStringLiteral("Ari Milli"), {}, {}, {}, {}, {}, {}, from + 3, {} };
     const int a = addPatient(onFrom);
     addPatient(onTo);
     const int c = addPatient(between);
@@ -163,9 +164,9 @@ TEST_F(SearchTest, PeriodTakesTheFromDateAndLeavesTheToDate)
     in.to = Day_text(to);
     const SaekjaOutcome out = s.SaekjaClick(in, {});
     ASSERT_EQ(out.result.count, 2);
-    QList<int> found{out.result.rows[0].number, out.result.rows[1].number};
+    QList<int> found { out.result.rows[0].number, out.result.rows[1].number };
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (QList<int>{a, c}));
+    EXPECT_EQ(found, (QList<int> { a, c }));
 
     in.to.clear();
     bool closed = false;
@@ -186,7 +187,7 @@ TEST_F(SearchTest, KennitalaWithoutMatchOffersANewPatient)
     EXPECT_EQ(out.action, SaekjaOutcome::NewPatient);
     EXPECT_EQ(out.newKennitala, QStringLiteral("010130-2049"));
     EXPECT_EQ(m_prompts->last(),
-              QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
+        QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
 
     // The stored, hyphenated form is what a ten-digit text finds.
     const SaekjaOutcome found = search(QStringLiteral("1505532029"), FieldKennitala);
@@ -207,9 +208,9 @@ TEST_F(SearchTest, FlexibleSearchFindsByMiddleAndLastName)
     addPatient(QStringLiteral("Anna Jónsdóttir"));
     SaekjaOutcome out = search(QStringLiteral("páll"), FieldNafn, true);
     ASSERT_EQ(out.result.count, 2);
-    QList<int> found{out.result.rows[0].number, out.result.rows[1].number};
+    QList<int> found { out.result.rows[0].number, out.result.rows[1].number };
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (QList<int>{a, b}));
+    EXPECT_EQ(found, (QList<int> { a, b }));
     EXPECT_TRUE(out.statusText.startsWith(QStringLiteral("Alls fundust 2 sjúklingar")));
 
     out = search(QStringLiteral("Sigurðsson Jón"), FieldNafn, true);
@@ -251,15 +252,15 @@ TEST_F(SearchTest, BadInputFindsExactlyWhatItSays)
     const int oo = addPatient(QStringLiteral("Öö Öfgar"));
     addPatient(QStringLiteral("Ölvir Önundarson"));
 
-    for (bool flex : {false, true}) {
+    for (bool flex : { false, true }) {
         EXPECT_EQ(search(QStringLiteral("O'Brien"), FieldNafn, flex).openNumber, quote) << flex;
         EXPECT_EQ(search(QStringLiteral("100%"), FieldNafn, flex).openNumber, percent) << flex;
         EXPECT_EQ(search(QStringLiteral("A_B"), FieldNafn, flex).openNumber, under) << flex;
         EXPECT_EQ(search(QStringLiteral("öö"), FieldNafn, flex).openNumber, oo) << flex;
         m_prompts->clear();
-        for (const QString &nothing : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("*"),
-                                       QStringLiteral("' OR '1'='1"), QStringLiteral("\"; DROP TABLE Patient; --"),
-                                       QString(5000, QLatin1Char('a'))}) {
+        for (const QString &nothing :
+            { QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("*"), QStringLiteral("' OR '1'='1"),
+                QStringLiteral("\"; DROP TABLE Patient; --"), QString(5000, QLatin1Char('a')) }) {
             const SaekjaOutcome out = search(nothing, FieldNafn, flex);
             EXPECT_EQ(out.action, SaekjaOutcome::Nothing) << nothing.left(40).toStdString() << flex;
         }
@@ -326,6 +327,6 @@ TEST_F(SearchTest, SearchWindowQueries)
     EXPECT_TRUE(saekjaSQuery(in).invalidNumber);
     EXPECT_EQ(cache.start(saekjaSQuery(in)), 0);
     in.field = 0;
-    in.text.clear();   // an empty name gives every patient
+    in.text.clear(); // an empty name gives every patient
     EXPECT_EQ(cache.start(saekjaSQuery(in)), 2);
 }

@@ -77,7 +77,8 @@ QWidget *MainformPatientsHost::window() const { return &m_main; }
 bool MainformPatientsHost::eventFilter(QObject *watched, QEvent *event)
 {
     // A click on the patient's header shows the page "Stofn".
-    if (watched == m_main.patientLabel() && event->type() == QEvent::MouseButtonRelease && m_main.state().OpenPatient != -1)
+    if (watched == m_main.patientLabel() && event->type() == QEvent::MouseButtonRelease
+        && m_main.state().OpenPatient != -1)
         m_main.showPage(QStringLiteral("Stofn"));
     return QObject::eventFilter(watched, event);
 }
@@ -96,8 +97,8 @@ PatientsController *installPatientRegister(TMainform &main, TDataForm &data)
         list = saekja->findChild<QTreeWidget *>(QStringLiteral("PatientsList"));
         last = saekja->findChild<QListWidget *>(QStringLiteral("LastPatients"));
         listdate = saekja->findChild<QLineEdit *>(QStringLiteral("Listdate"));
-        for (QWidget *w : {static_cast<QWidget *>(strengur), static_cast<QWidget *>(list), static_cast<QWidget *>(last),
-                           static_cast<QWidget *>(listdate)})
+        for (QWidget *w : { static_cast<QWidget *>(strengur), static_cast<QWidget *>(list),
+                 static_cast<QWidget *>(last), static_cast<QWidget *>(listdate) })
             if (w)
                 w->setParent(nullptr);
         delete saekja->layout();
@@ -111,7 +112,7 @@ PatientsController *installPatientRegister(TMainform &main, TDataForm &data)
     QObject::connect(&main, &TMainform::patientClosed, controller, &PatientsController::hostClosedPatient);
     if (auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl")))
         QObject::connect(pages, &QTabWidget::currentChanged, controller,
-                         [controller, pages](int i) { controller->pageShown(pages->tabText(i).remove(u'&')); });
+            [controller, pages](int i) { controller->pageShown(pages->tabText(i).remove(u'&')); });
     if (QAction *a = main.menuItem(QStringLiteral("M_copy_patinfo")))
         QObject::connect(a, &QAction::triggered, controller, &PatientsController::copyPatientInfo);
     if (QAction *a = main.menuItem(QStringLiteral("M_patfiles")))

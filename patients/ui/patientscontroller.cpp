@@ -64,7 +64,8 @@ PatientsController::PatientsController(TDataForm &data, PatientsHost &host, Open
     m_browse = new TBrowseForm(data, win);
     m_saekjaS = new TSaekjaSForm(data, *m_browse, win);
     m_saekjaS->closeOpenPatient = [this] { closePatientMenu(); };
-    m_saekjaS->storeSearchField = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
+    m_saekjaS->storeSearchField
+        = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
     m_mynd->onShown = [this](bool shown) {
         m_host.setDefaultValue(QStringLiteral("OpnaStofnMynd"), shown ? QStringLiteral("1") : QStringLiteral("0"));
     };
@@ -136,7 +137,8 @@ void PatientsController::SaekjaClick()
         closedOk = Close_patient();
         m_saekja->clearRows();
     };
-    search.storeSearchField = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
+    search.storeSearchField
+        = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
     SearchOptions options;
     options.flexSearch = m_host.flag(QStringLiteral("Options"), QStringLiteral("Flex_search"), false);
     options.phoneDash = m_host.option(QStringLiteral("M_phonedash"));
@@ -243,22 +245,23 @@ bool PatientsController::openPatientNumber(int punique)
     if (!texts.warn.trimmed().isEmpty()) {
         if (m_host.option(QStringLiteral("M_showwarning")))
             showVidvorun();
-        else if (Ask_yes_no(QStringLiteral("Viðvörunartexti hefur verið skráður um sjúklinginn.") + QStringLiteral("\r\n") +
-                                QStringLiteral("Viltu birta textann núna?"),
-                            MsgKind::Choice))
+        else if (Ask_yes_no(QStringLiteral("Viðvörunartexti hefur verið skráður um sjúklinginn.")
+                         + QStringLiteral("\r\n") + QStringLiteral("Viltu birta textann núna?"),
+                     MsgKind::Choice))
             showVidvorun();
     }
     // 10. The default page and the visible tabs.
-    static const char *pages[] = {"Sækja", "Kort", "Stofn", "Status", "Perio"};
-    int page = m_host.setting(QStringLiteral("Options"), QStringLiteral("Default_open_page"), QStringLiteral("1")).toInt();
+    static const char *pages[] = { "Sækja", "Kort", "Stofn", "Status", "Perio" };
+    int page
+        = m_host.setting(QStringLiteral("Options"), QStringLiteral("Default_open_page"), QStringLiteral("1")).toInt();
     if (page < 1 || page > 4)
         page = 1;
-    m_host.setPageVisible(QStringLiteral("Kort"),
-                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Card_visible"), true));
-    m_host.setPageVisible(QStringLiteral("Status"),
-                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Status_visible"), true));
-    m_host.setPageVisible(QStringLiteral("Perio"),
-                          m_host.flag(QStringLiteral("Options"), QStringLiteral("Perio_visible"), true));
+    m_host.setPageVisible(
+        QStringLiteral("Kort"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Card_visible"), true));
+    m_host.setPageVisible(
+        QStringLiteral("Status"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Status_visible"), true));
+    m_host.setPageVisible(
+        QStringLiteral("Perio"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Perio_visible"), true));
     m_host.showPage(QString::fromUtf8(pages[page]));
     emit patientOpened(punique);
     return true;
@@ -274,8 +277,9 @@ void PatientsController::afterOpenValues(const OpenPatientValues &v)
     m_recent.opened(v.number, v.name);
     last->clear();
     last->addItems(m_recent.items());
-    m_host.patientOpened(v.number, OpenPatient::header(v, m_host.option(QStringLiteral("M_showssid")),
-                                                      m_host.option(QStringLiteral("M_showtelnums"))));
+    m_host.patientOpened(v.number,
+        OpenPatient::header(
+            v, m_host.option(QStringLiteral("M_showssid")), m_host.option(QStringLiteral("M_showtelnums"))));
 }
 
 void PatientsController::loadPicture(int punique)
@@ -368,7 +372,7 @@ void PatientsController::newPatient(const QString &kennitala)
         bool &flag;
         bool value;
         ~Restore() { flag = value; }
-    } restore{m_inNewPage, wasInNewPage};
+    } restore { m_inNewPage, wasInNewPage };
     if (!Close_patient())
         return;
     m_host.busy(true);
@@ -414,8 +418,8 @@ bool PatientsController::GeymaClick(bool showCard)
     if (m_patient.isOpen() && m_patient.hooks().writeChart)
         m_patient.hooks().writeChart();
     const bool isNew = m_newPatient || !m_patient.isOpen();
-    const SaveOutcome out = glimra::GeymaClick(m_data, m_stofn->record(), isNew, m_openKennitala,
-                                               m_patient.nameChanged() || isNew);
+    const SaveOutcome out
+        = glimra::GeymaClick(m_data, m_stofn->record(), isNew, m_openKennitala, m_patient.nameChanged() || isNew);
     if (!out.ok) {
         if (!out.focusControl.isEmpty() && m_host.currentPage() == kStofn)
             m_stofn->focusControl(out.focusControl);
@@ -525,8 +529,8 @@ void PatientsController::chooseNewPicture()
 {
     if (!m_patient.isOpen())
         return;
-    const QString file = fileDialogs().openFile(QStringLiteral("Velja nýja mynd"), m_host.defaultValue(QStringLiteral("StofnMyndDir")),
-                                                QStringLiteral("JPEG myndir (*.jpg *.jpeg)"));
+    const QString file = fileDialogs().openFile(QStringLiteral("Velja nýja mynd"),
+        m_host.defaultValue(QStringLiteral("StofnMyndDir")), QStringLiteral("JPEG myndir (*.jpg *.jpeg)"));
     if (file.isEmpty())
         return;
     QString error;
@@ -551,8 +555,7 @@ void PatientsController::savePictureAs()
     if (!m_patient.isOpen() || !m_stofn->hasPicture())
         return;
     const QString file = fileDialogs().saveFile(QStringLiteral("Vista mynd sem ..."),
-                                                pictureFileName(m_patient.number(), m_patient.values().name),
-                                                QStringLiteral("JPEG myndir (*.jpg)"));
+        pictureFileName(m_patient.number(), m_patient.values().name), QStringLiteral("JPEG myndir (*.jpg)"));
     if (file.isEmpty())
         return;
     QFile f(file);
@@ -564,11 +567,12 @@ void PatientsController::deletePictureCommand()
 {
     if (!m_patient.isOpen() || !m_stofn->hasPicture())
         return;
-    if (!Ask_warning(QStringLiteral("Myndinni verður nú eytt úr gagnagrunninum!\r\nEf þú átt ekki afrit af henni, ættir þú "
-                                    "að vista hana fyrst.\r\nViltu örugglega taka myndina af skrá?")))
+    if (!Ask_warning(
+            QStringLiteral("Myndinni verður nú eytt úr gagnagrunninum!\r\nEf þú átt ekki afrit af henni, ættir þú "
+                           "að vista hana fyrst.\r\nViltu örugglega taka myndina af skrá?")))
         return;
     Log_details(QStringLiteral("Eyðir mynd"),
-                QStringLiteral("Sjúklingur=%1  %2").arg(m_patient.number()).arg(m_patient.values().name));
+        QStringLiteral("Sjúklingur=%1  %2").arg(m_patient.number()).arg(m_patient.values().name));
     m_stofn->setPicture(QImage());
     m_mynd->setPicture(QImage());
     m_mynd->hide();
@@ -577,8 +581,8 @@ void PatientsController::deletePictureCommand()
 
 QString PatientsController::documentFolder() const
 {
-    const QString pattern = m_host.setting(QStringLiteral("Path"), QStringLiteral("Skjalasafn"),
-                                           QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
+    const QString pattern = m_host.setting(
+        QStringLiteral("Path"), QStringLiteral("Skjalasafn"), QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
     return expandSkjalasafn(pattern, m_patient.number(), m_patient.values().name);
 }
 
@@ -586,12 +590,12 @@ void PatientsController::openDocumentFolder()
 {
     if (!m_patient.isOpen())
         return;
-    const QString pattern = m_host.setting(QStringLiteral("Path"), QStringLiteral("Skjalasafn"),
-                                           QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
+    const QString pattern = m_host.setting(
+        QStringLiteral("Path"), QStringLiteral("Skjalasafn"), QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
     const QString path = documentFolder();
-    if (path == pattern &&
-        !Ask_warning(path + QStringLiteral("\r\n\r\n") +
-                     QStringLiteral("Skjalasafn hefur ekki verið tilgreint pr. sjúkling.  Viltu samt opna safnið?")))
+    if (path == pattern
+        && !Ask_warning(path + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("Skjalasafn hefur ekki verið tilgreint pr. sjúkling.  Viltu samt opna safnið?")))
         return;
     const QString local = QDir::fromNativeSeparators(path);
     if (!Ensure_folder(local)) {
@@ -607,8 +611,7 @@ void PatientsController::copyPatientInfo()
         Show_error(QStringLiteral("Enginn sjúklingur inni!"));
         return;
     }
-    const QString templ = m_host.setting(
-        QStringLiteral("Sjúklingur"), QStringLiteral("Afrita"),
+    const QString templ = m_host.setting(QStringLiteral("Sjúklingur"), QStringLiteral("Afrita"),
         QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"));
     QApplication::clipboard()->setText(copyPatientText(templ, m_patient.values(), m_patient.hooks().replaceVariables));
 }

@@ -31,8 +31,8 @@ class TVidvForm;
 class PatientsController : public QObject {
     Q_OBJECT
 public:
-    PatientsController(TDataForm &data, PatientsHost &host, OpenPatient &patient = openPatient(),
-                       QObject *parent = nullptr);
+    PatientsController(
+        TDataForm &data, PatientsHost &host, OpenPatient &patient = openPatient(), QObject *parent = nullptr);
     ~PatientsController() override;
 
     SaekjaPage *saekjaPage() const { return m_saekja; }

@@ -38,7 +38,8 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     m_strengur->lineEdit()->setPlaceholderText(QStringLiteral("Nafn, kennitala, númer eða sími"));
     m_strengur->lineEdit()->installEventFilter(this);
     textLabel->setBuddy(m_strengur);
-    connect(static_cast<SearchCombo *>(m_strengur), &SearchCombo::aboutToDropDown, this, &SaekjaPage::dropDownRequested);
+    connect(
+        static_cast<SearchCombo *>(m_strengur), &SearchCombo::aboutToDropDown, this, &SaekjaPage::dropDownRequested);
     left->addWidget(textLabel);
     left->addWidget(m_strengur);
 
@@ -63,7 +64,7 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     m_to = new QLineEdit(this);
     m_to->setObjectName(QStringLiteral("Fstil"));
     int row = 0;
-    for (QLineEdit *e : {m_from, m_to}) {
+    for (QLineEdit *e : { m_from, m_to }) {
         e->setReadOnly(true);
         e->setEnabled(false);
         e->setPlaceholderText(QStringLiteral("tvísmelltu til að velja"));
@@ -109,9 +110,9 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     m_list->setAlternatingRowColors(true);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHeaderLabels({QStringLiteral("Númer"), QStringLiteral("Nafn sjúklings"), QStringLiteral("Heimili"),
-                             QStringLiteral("Póstnr"), QStringLiteral("Kennitala")});
-    const int widths[] = {70, 280, 240, 70, 110};
+    m_list->setHeaderLabels({ QStringLiteral("Númer"), QStringLiteral("Nafn sjúklings"), QStringLiteral("Heimili"),
+        QStringLiteral("Póstnr"), QStringLiteral("Kennitala") });
+    const int widths[] = { 70, 280, 240, 70, 110 };
     for (int i = 0; i < 5; ++i)
         m_list->header()->resizeSection(i, widths[i]);
     m_list->header()->setStretchLastSection(true);
@@ -204,7 +205,7 @@ void SaekjaPage::showRows(const QList<PatientRow> &rows)
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
     for (const PatientRow &r : rows) {
-        auto *item = new QTreeWidgetItem({QString::number(r.number), r.name, r.address, r.postcode, r.kennitala});
+        auto *item = new QTreeWidgetItem({ QString::number(r.number), r.name, r.address, r.postcode, r.kennitala });
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         items << item;
     }

@@ -14,8 +14,8 @@ struct PageName {
     const char *name;
     const char *objectName;
 };
-constexpr PageName kPages[] = {{"Sækja", "Page_Saekja"}, {"Kort", "Page_Kort"},   {"Stofn", "Page_Stofn"},
-                               {"Status", "Page_Status"}, {"Perio", "Page_Perio"}, {"Nýr", "Page_Nyr"}};
+constexpr PageName kPages[] = { { "Sækja", "Page_Saekja" }, { "Kort", "Page_Kort" }, { "Stofn", "Page_Stofn" },
+    { "Status", "Page_Status" }, { "Perio", "Page_Perio" }, { "Nýr", "Page_Nyr" } };
 } // namespace
 
 StandalonePatientsWindow::StandalonePatientsWindow(QWidget *parent) : QMainWindow(parent)
@@ -46,7 +46,7 @@ StandalonePatientsWindow::StandalonePatientsWindow(QWidget *parent) : QMainWindo
         if (onPageShown && i >= 0)
             onPageShown(m_pages->tabText(i));
     });
-    for (const char *name : {"Kort", "Stofn", "Status", "Perio"})
+    for (const char *name : { "Kort", "Stofn", "Status", "Perio" })
         setPageVisible(QString::fromUtf8(name), false);
     temp = QDir::tempPath();
 }
@@ -97,14 +97,14 @@ void StandalonePatientsWindow::busy(bool on) { busyDepth += on ? 1 : -1; }
 void StandalonePatientsWindow::patientOpened(int, const QString &header)
 {
     m_header->setText(header);
-    for (const char *name : {"Kort", "Stofn", "Status", "Perio"})
+    for (const char *name : { "Kort", "Stofn", "Status", "Perio" })
         setPageVisible(QString::fromUtf8(name), true);
 }
 
 void StandalonePatientsWindow::patientClosed()
 {
     m_header->clear();
-    for (const char *name : {"Perio", "Kort", "Stofn", "Status"})
+    for (const char *name : { "Perio", "Kort", "Stofn", "Status" })
         setPageVisible(QString::fromUtf8(name), false);
 }
 

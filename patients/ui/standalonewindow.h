@@ -41,9 +41,9 @@ public:
     // Told whenever a page is shown (the controller's pageShown).
     std::function<void(const QString &)> onPageShown;
 
-    QHash<QString, bool> options;          // menu check marks
-    QHash<QString, QString> settings;      // "Section/Key" -> value
-    QHash<QString, QString> defaults;      // the Defaults list
+    QHash<QString, bool> options; // menu check marks
+    QHash<QString, QString> settings; // "Section/Key" -> value
+    QHash<QString, QString> defaults; // the Defaults list
     QString temp;
     bool stofnModified = false;
     int busyDepth = 0;

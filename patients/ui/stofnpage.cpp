@@ -86,7 +86,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_init = edit("initic");
     m_exam = edit("examic");
     m_compl = edit("complic");
-    for (QLineEdit *e : {m_last, m_init, m_exam, m_compl})
+    for (QLineEdit *e : { m_last, m_init, m_exam, m_compl })
         e->setReadOnly(true);
     m_trpros = edit("trprosic", 6);
     m_trpros->setReadOnly(true);
@@ -102,7 +102,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_gsmop = combo(this, "gsmop", gsmopItems());
     m_sms = new QCheckBox(QStringLiteral("Vill fá SMS"), this);
     m_sms->setObjectName(QStringLiteral("smsbox"));
-    for (QComboBox *c : {m_gjald, m_gender, m_status, m_gsmop})
+    for (QComboBox *c : { m_gjald, m_gender, m_status, m_gsmop })
         connect(c, &QComboBox::activated, this, &StofnPage::emitModified);
     connect(m_sms, &QCheckBox::clicked, this, &StofnPage::emitModified);
     connect(m_name, &QLineEdit::textEdited, this, [this] {
@@ -229,7 +229,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_saveAct->setObjectName(QStringLiteral("M_vistamynd"));
     m_deleteAct = m_pictureMenu->addAction(QStringLiteral("&Eyða mynd af skrá ..."));
     m_deleteAct->setObjectName(QStringLiteral("M_eydamynd"));
-    for (QAction *a : {m_viewAct, m_saveAct, m_deleteAct})
+    for (QAction *a : { m_viewAct, m_saveAct, m_deleteAct })
         a->setVisible(false);
     m_mynd->setMenu(m_pictureMenu);
     connect(choose, &QAction::triggered, this, &StofnPage::chooseNewPicture);
@@ -237,7 +237,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     connect(m_saveAct, &QAction::triggered, this, &StofnPage::savePictureAs);
     connect(m_deleteAct, &QAction::triggered, this, &StofnPage::deletePictureRequested);
     connect(m_image1, &QLabel::customContextMenuRequested, this,
-            [this](const QPoint &p) { m_pictureMenu->popup(m_image1->mapToGlobal(p)); });
+        [this](const QPoint &p) { m_pictureMenu->popup(m_image1->mapToGlobal(p)); });
     auto *pictureCol = new QVBoxLayout;
     pictureCol->addWidget(m_myndbox, 1);
     pictureCol->addWidget(m_mynd, 0, Qt::AlignRight);
@@ -268,13 +268,13 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     connect(m_saga, &QPushButton::clicked, this, &StofnPage::sjukrasagaRequested);
     connect(m_safn, &QPushButton::clicked, this, &StofnPage::myndasafnRequested);
     connect(m_greining, &QPushButton::clicked, this, [this] {
-        m_greining->setChecked(!m_greining->isChecked());   // the state follows the diagnosis text
+        m_greining->setChecked(!m_greining->isChecked()); // the state follows the diagnosis text
         emit diagnosisRequested();
     });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_geyma);
     buttons->addSpacing(12);
-    for (QPushButton *b : {m_texti, m_vidvorun, m_greining, m_saga, m_safn})
+    for (QPushButton *b : { m_texti, m_vidvorun, m_greining, m_saga, m_safn })
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_eyda);
@@ -397,7 +397,7 @@ void StofnPage::stofn_nyr()
     setPicture(QImage());
     setPatientButtonsEnabled(false);
     setDiagnosisDown(false);
-    for (const char *b : {"Texti", "Vidvorun", "Myndasafn"})
+    for (const char *b : { "Texti", "Vidvorun", "Myndasafn" })
         setBold(QString::fromLatin1(b), false);
 }
 
@@ -419,7 +419,7 @@ int StofnPage::feeClass() const { return m_gjald->currentIndex(); }
 
 void StofnPage::setPatientButtonsEnabled(bool on)
 {
-    for (QPushButton *b : {m_texti, m_vidvorun, m_eyda, m_saga, m_safn})
+    for (QPushButton *b : { m_texti, m_vidvorun, m_eyda, m_saga, m_safn })
         b->setEnabled(on);
 }
 
@@ -444,7 +444,7 @@ void StofnPage::setPicture(const QImage &image)
 {
     m_image = image;
     m_image1->setVisible(!image.isNull());
-    for (QAction *a : {m_viewAct, m_saveAct, m_deleteAct})
+    for (QAction *a : { m_viewAct, m_saveAct, m_deleteAct })
         a->setVisible(!image.isNull());
     if (!image.isNull())
         m_image1->setPixmap(QPixmap::fromImage(image));

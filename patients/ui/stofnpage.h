@@ -9,8 +9,8 @@
 #include "patients/masterrecord.h"
 
 #include <QImage>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QCheckBox;

@@ -26,9 +26,12 @@ QVariant BrowseModel::data(const QModelIndex &index, int role) const
         if (!r)
             return {};
         switch (index.column()) {
-        case 0: return r->number;
-        case 1: return r->name;
-        default: return r->address;
+        case 0:
+            return r->number;
+        case 1:
+            return r->name;
+        default:
+            return r->address;
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() == 0)
@@ -40,7 +43,7 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *titles[] = {"Númer", "Nafn", "Heimili"};
+    static const char *titles[] = { "Númer", "Nafn", "Heimili" };
     return QString::fromUtf8(titles[qBound(0, section, 2)]);
 }
 
@@ -63,7 +66,8 @@ TBrowseForm::TBrowseForm(TDataForm &data, QWidget *parent) : QDialog(parent), m_
                                          "QTableView::item:selected { background: #87CEEB; color: black; }"));
     m_grid->installEventFilter(this);
     // Ten rows visible.
-    m_grid->setMinimumHeight(m_grid->verticalHeader()->defaultSectionSize() * 10 + m_grid->horizontalHeader()->sizeHint().height() + 4);
+    m_grid->setMinimumHeight(
+        m_grid->verticalHeader()->defaultSectionSize() * 10 + m_grid->horizontalHeader()->sizeHint().height() + 4);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { velja(); });
     m_velja = new QPushButton(QStringLiteral("&Velja"), this);
     m_velja->setObjectName(QStringLiteral("Velja"));
@@ -117,7 +121,7 @@ void TBrowseForm::velja()
     {
         UnitOfWork unit(m_data);
         auto t = patientsTable(m_data, QStringLiteral("Patient.DB"));
-        found = unit.locked() && t && t->open() && t->findKey({number});
+        found = unit.locked() && t && t->open() && t->findKey({ number });
         if (t)
             t->close();
         unit.commit();

@@ -21,7 +21,11 @@ class BrowseModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit BrowseModel(BrowseCache &cache, QObject *parent = nullptr) : QAbstractTableModel(parent), m_cache(cache) {}
-    void reset() { beginResetModel(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

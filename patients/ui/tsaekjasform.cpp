@@ -28,8 +28,8 @@ TSaekjaSForm::TSaekjaSForm(TDataForm &data, TBrowseForm &browse, QWidget *parent
     m_text->setObjectName(QStringLiteral("strengur"));
     m_fields = new QListWidget(this);
     m_fields->setObjectName(QStringLiteral("svid"));
-    m_fields->addItems({QStringLiteral("nafn"), QStringLiteral("heimili"), QStringLiteral("póstnúmer"),
-                        QStringLiteral("kennitala"), QStringLiteral("hópur"), QStringLiteral("númer")});
+    m_fields->addItems({ QStringLiteral("nafn"), QStringLiteral("heimili"), QStringLiteral("póstnúmer"),
+        QStringLiteral("kennitala"), QStringLiteral("hópur"), QStringLiteral("númer") });
     m_fields->setCurrentRow(0);
     m_fields->setFixedHeight(m_fields->sizeHintForRow(0) * 6 + 2 * m_fields->frameWidth() + 4);
     m_period = new QCheckBox(QStringLiteral("sem kom síðast á &tímabilinu :"), this);
@@ -38,7 +38,7 @@ TSaekjaSForm::TSaekjaSForm(TDataForm &data, TBrowseForm &browse, QWidget *parent
     m_fra->setObjectName(QStringLiteral("fra"));
     m_til = new QLineEdit(this);
     m_til->setObjectName(QStringLiteral("til"));
-    for (QLineEdit *e : {m_fra, m_til}) {
+    for (QLineEdit *e : { m_fra, m_til }) {
         e->setReadOnly(true);
         e->setEnabled(false);
         e->installEventFilter(this);
@@ -55,7 +55,8 @@ TSaekjaSForm::TSaekjaSForm(TDataForm &data, TBrowseForm &browse, QWidget *parent
     m_hreinsa->setAutoDefault(false);
     connect(m_saekja, &QPushButton::clicked, this, &TSaekjaSForm::Saekja);
     connect(m_hreinsa, &QPushButton::clicked, this, &TSaekjaSForm::Hreinsa);
-    for (QWidget *w : {static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_fields), static_cast<QWidget *>(m_period)})
+    for (QWidget *w :
+        { static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_fields), static_cast<QWidget *>(m_period) })
         w->installEventFilter(this);
 
     auto *grid = new QGridLayout(this);
@@ -113,7 +114,8 @@ void TSaekjaSForm::Saekja()
         notFound = QStringLiteral("Ógilt númer");
     else if (q.number >= 0)
         notFound = QStringLiteral("Sjúklingur fannst ekki");
-    const int count = q.invalidNumber ? 0 : m_browse.HefjaLeitR(QStringLiteral("Sækja hvaða sjúkling?"), q, openRoutine);
+    const int count
+        = q.invalidNumber ? 0 : m_browse.HefjaLeitR(QStringLiteral("Sækja hvaða sjúkling?"), q, openRoutine);
     if (count > 0)
         hide();
     else

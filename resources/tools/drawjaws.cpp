@@ -16,7 +16,7 @@ constexpr int kHeight = 180;
 
 // Kind of tooth by its place from the midline (1 central incisor .. 8 third molar).
 struct Shape {
-    double crownWidth;  // of the tooth's slot
+    double crownWidth; // of the tooth's slot
     double crownHeight; // pixels
     int roots;
     double rootLength;
@@ -24,14 +24,22 @@ struct Shape {
 Shape shapeOf(int place, bool upper)
 {
     switch (place) {
-    case 1: return {upper ? 0.80 : 0.62, 46, 1, 74};
-    case 2: return {upper ? 0.66 : 0.64, 42, 1, 72};
-    case 3: return {0.72, 48, 1, 92};
-    case 4: return {0.74, 42, upper ? 2 : 1, 76};
-    case 5: return {0.72, 40, 1, 76};
-    case 6: return {0.95, 40, upper ? 3 : 2, 68};
-    case 7: return {0.90, 38, upper ? 3 : 2, 64};
-    default: return {0.82, 36, 2, 56};
+    case 1:
+        return { upper ? 0.80 : 0.62, 46, 1, 74 };
+    case 2:
+        return { upper ? 0.66 : 0.64, 42, 1, 72 };
+    case 3:
+        return { 0.72, 48, 1, 92 };
+    case 4:
+        return { 0.74, 42, upper ? 2 : 1, 76 };
+    case 5:
+        return { 0.72, 40, 1, 76 };
+    case 6:
+        return { 0.95, 40, upper ? 3 : 2, 68 };
+    case 7:
+        return { 0.90, 38, upper ? 3 : 2, 64 };
+    default:
+        return { 0.82, 36, 2, 56 };
     }
 }
 
@@ -46,7 +54,7 @@ void drawTooth(QPainter &p, double cx, double bite, int dir, const Shape &s, boo
     // Biting edge (cusps for the back teeth), sides bulging a little, the neck narrower.
     crown.moveTo(cx - half * 0.86, neck);
     crown.cubicTo(cx - half * 1.08, bite + dir * s.crownHeight * 0.55, cx - half * 1.02,
-                  bite + dir * s.crownHeight * 0.12, cx - half * 0.80, bite);
+        bite + dir * s.crownHeight * 0.12, cx - half * 0.80, bite);
     if (molar) {
         crown.quadTo(cx - half * 0.40, bite - dir * 5, cx, bite);
         crown.quadTo(cx + half * 0.40, bite - dir * 5, cx + half * 0.80, bite);
@@ -54,7 +62,7 @@ void drawTooth(QPainter &p, double cx, double bite, int dir, const Shape &s, boo
         crown.quadTo(cx, bite - dir * 4, cx + half * 0.80, bite);
     }
     crown.cubicTo(cx + half * 1.02, bite + dir * s.crownHeight * 0.12, cx + half * 1.08,
-                  bite + dir * s.crownHeight * 0.55, cx + half * 0.86, neck);
+        bite + dir * s.crownHeight * 0.55, cx + half * 0.86, neck);
     crown.closeSubpath();
     p.setBrush(QColor(0xFB, 0xFB, 0xF6));
     p.drawPath(crown);
@@ -91,7 +99,7 @@ QImage drawJaw(bool upper)
     const int dir = upper ? -1 : 1;
     const double bite = upper ? kHeight - 14 : 14;
     for (int slot = 0; slot < 16; ++slot) {
-        const int place = slot < 8 ? 8 - slot : slot - 7;   // 8..1 then 1..8
+        const int place = slot < 8 ? 8 - slot : slot - 7; // 8..1 then 1..8
         const Shape s = shapeOf(place, upper);
         drawTooth(p, slot * kToothWidth + kToothWidth / 2.0, bite, dir, s, place >= 4);
     }
@@ -106,7 +114,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const bool ok = drawJaw(true).save(dir + QStringLiteral("/ef8.bmp"), "BMP") &&
-                    drawJaw(false).save(dir + QStringLiteral("/ne8.bmp"), "BMP");
+    const bool ok = drawJaw(true).save(dir + QStringLiteral("/ef8.bmp"), "BMP")
+        && drawJaw(false).save(dir + QStringLiteral("/ne8.bmp"), "BMP");
     return ok ? 0 : 1;
 }

@@ -12,7 +12,7 @@ TEST(Credentials, SealedValueIsNotReadableAndEveryWorkstationOfTheFolderOpensIt)
 {
     QTemporaryDir data;
     CredentialVault first;
-    first.setKeyFolders({data.path()});
+    first.setKeyFolders({ data.path() });
     QString stored;
     ASSERT_TRUE(first.seal(QStringLiteral("Lykilorð-SÍ 2024!"), &stored));
     EXPECT_TRUE(CredentialVault::isSealed(stored));
@@ -20,27 +20,27 @@ TEST(Credentials, SealedValueIsNotReadableAndEveryWorkstationOfTheFolderOpensIt)
     EXPECT_FALSE(stored.contains(QStringLiteral("2024")));
     EXPECT_TRUE(QFile::exists(QDir(data.path()).filePath(QStringLiteral("Glimra.key"))));
 
-    CredentialVault other;   // another workstation sharing the data folder
-    other.setKeyFolders({data.path()});
+    CredentialVault other; // another workstation sharing the data folder
+    other.setKeyFolders({ data.path() });
     QString plain;
     ASSERT_TRUE(other.reveal(stored, &plain));
     EXPECT_EQ(plain, QStringLiteral("Lykilorð-SÍ 2024!"));
 
     QString again;
     ASSERT_TRUE(first.seal(QStringLiteral("Lykilorð-SÍ 2024!"), &again));
-    EXPECT_NE(again, stored);   // a fresh nonce every time
+    EXPECT_NE(again, stored); // a fresh nonce every time
 }
 
 TEST(Credentials, TheSettingsFileAloneDoesNotRevealIt)
 {
     QTemporaryDir data, elsewhere;
     CredentialVault vault;
-    vault.setKeyFolders({data.path()});
+    vault.setKeyFolders({ data.path() });
     QString stored;
     ASSERT_TRUE(vault.seal(QStringLiteral("leyndó"), &stored));
 
     CredentialVault thief;
-    thief.setKeyFolders({elsewhere.path()});
+    thief.setKeyFolders({ elsewhere.path() });
     QString plain = QStringLiteral("x");
     QString error;
     EXPECT_FALSE(thief.reveal(stored, &plain, &error));
@@ -49,9 +49,10 @@ TEST(Credentials, TheSettingsFileAloneDoesNotRevealIt)
 
     // A changed byte is noticed.
     QString tampered = stored;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    tampered[tampered.size() - 3]
+        = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     CredentialVault owner;
-    owner.setKeyFolders({data.path()});
+    owner.setKeyFolders({ data.path() });
     EXPECT_FALSE(owner.reveal(tampered, &plain));
 }
 
@@ -61,14 +62,15 @@ TEST(Credentials, PlainValueOfAnOlderFileIsReadAndSealedAtTheNextSave)
     const QString vorp = dir.filePath(QStringLiteral("Vorp.ini"));
     QFile f(vorp);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[sjukra.is]\nUserid=stofa1\nPassword=gamaltLykilord\n[SMS]\nSMS_service_url=https://sms.example/send?user=a&pass=b&to=#PHONE\n");
+    f.write("[sjukra.is]\nUserid=stofa1\nPassword=gamaltLykilord\n[SMS]\nSMS_service_url=https://sms.example/"
+            "send?user=a&pass=b&to=#PHONE\n");
     f.close();
 
     Settings s;
     s.openLocal(vorp);
     s.readCommon();
     s.readFirstPart(dir.path(), QString());
-    s.vault().setKeyFolders({dir.filePath(QStringLiteral("DB"))});
+    s.vault().setKeyFolders({ dir.filePath(QStringLiteral("DB")) });
     s.readSecondPart();
     EXPECT_EQ(s.credential(Settings::insurerSection(), QStringLiteral("Password")), QStringLiteral("gamaltLykilord"));
     ASSERT_TRUE(s.closeFiles());
@@ -84,11 +86,12 @@ TEST(Credentials, PlainValueOfAnOlderFileIsReadAndSealedAtTheNextSave)
     Settings next;
     next.openLocal(vorp);
     next.readFirstPart(dir.path(), QString());
-    next.vault().setKeyFolders({dir.filePath(QStringLiteral("DB"))});
+    next.vault().setKeyFolders({ dir.filePath(QStringLiteral("DB")) });
     next.readSecondPart();
-    EXPECT_EQ(next.credential(Settings::insurerSection(), QStringLiteral("Password")), QStringLiteral("gamaltLykilord"));
+    EXPECT_EQ(
+        next.credential(Settings::insurerSection(), QStringLiteral("Password")), QStringLiteral("gamaltLykilord"));
     EXPECT_EQ(next.credential(QStringLiteral("SMS"), QStringLiteral("SMS_service_url")),
-              QStringLiteral("https://sms.example/send?user=a&pass=b&to=#PHONE"));
+        QStringLiteral("https://sms.example/send?user=a&pass=b&to=#PHONE"));
 }
 
 TEST(Credentials, WithoutAPlaceForTheKeyNothingIsWrittenInTheClear)
@@ -104,7 +107,7 @@ TEST(Credentials, WithoutAPlaceForTheKeyNothingIsWrittenInTheClear)
     s.openLocal(vorp);
     s.readFirstPart(dir.path(), QString());
     s.readSecondPart();
-    s.vault().setKeyFolders({notAFolder + QStringLiteral("/DB")});
+    s.vault().setKeyFolders({ notAFolder + QStringLiteral("/DB") });
     s.setCredential(Settings::insurerSection(), QStringLiteral("Password"), QStringLiteral("nyttLykilord"));
     s.closeFiles();
     ASSERT_TRUE(s.Save_settings());

@@ -1,10 +1,10 @@
 // The start with the real data store: a new installation gets an empty store, a data folder
 // elsewhere without a store stops the start with the folder's message.
+#include "datastore/dataform.h"
+#include "programfolder.h"
 #include "settings/datastorelink.h"
 #include "settings/ui/tmainform.h"
 #include "settings/ui/vorpprogram.h"
-#include "datastore/dataform.h"
-#include "programfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct HooksInstalled {
     ~HooksInstalled()
     {
         closeDataModule();
-        startupHooks() = StartupHooks{};
+        startupHooks() = StartupHooks {};
     }
 };
 } // namespace
@@ -30,7 +30,7 @@ TEST(DataStoreStart, NewInstallationGetsAnEmptyStoreAndTheDataModuleOpens)
     ProgramFolder pf;
     QFile::remove(pf.file(QStringLiteral("DB/patient.db")));
     QDir(pf.file(QStringLiteral("DB"))).removeRecursively();
-    VorpProgram program({pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp")});
+    VorpProgram program({ pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp") });
     ASSERT_TRUE(program.start({})) << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_NE(startedDataModule(), nullptr);
@@ -46,7 +46,7 @@ TEST(DataStoreStart, DataFolderElsewhereWithoutAStoreStopsTheStart)
     ProgramFolder pf;
     QTemporaryDir elsewhere;
     pf.appendIni("[Path]\nDB=" + elsewhere.path().toUtf8() + "/gogn");
-    VorpProgram program({pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp")});
+    VorpProgram program({ pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp") });
     EXPECT_FALSE(program.start({}));
     ASSERT_EQ(prompts.texts().size(), 1);
     EXPECT_TRUE(prompts.texts()[0].startsWith(QStringLiteral("Gagnagrunnstöflurnar finnast ekki!")));

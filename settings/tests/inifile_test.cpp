@@ -1,5 +1,5 @@
-#include "settings/inifile.h"
 #include "foundation/ansi.h"
+#include "settings/inifile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST(IniFile, AnsiFileIsReadAndWrittenBackInTheCodePage)
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     const QByteArray bytes = back.readAll();
     EXPECT_TRUE(bytes.contains(ansi("[Læknir]\r\nNafn=Þórður Ásgeirsson\r\nSími=555 1234\r\nTitill=Sérfræðingur\r\n")));
-    EXPECT_FALSE(bytes.contains("\xC3"));   // no UTF-8 crept in
+    EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8 crept in
 }
 
 TEST(IniFile, NewFileIsUtf8AndMissingFileIsAnEmptyImage)
@@ -87,22 +87,26 @@ TEST(IniFile, EraseSectionAndKeysInFileOrder)
 {
     IniFile ini;
     ini.loadBytes("[Gluggar]\nAðal=1 2 3 4\nDagbók=5 6\n[B]\nk=v\n");
-    EXPECT_EQ(ini.keys(QStringLiteral("gluggar")), (QStringList{QStringLiteral("Aðal"), QStringLiteral("Dagbók")}));
+    EXPECT_EQ(ini.keys(QStringLiteral("gluggar")), (QStringList { QStringLiteral("Aðal"), QStringLiteral("Dagbók") }));
     ini.eraseSection(QStringLiteral("Gluggar"));
     EXPECT_FALSE(ini.hasSection(QStringLiteral("Gluggar")));
-    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("B")});
+    EXPECT_EQ(ini.sections(), QStringList { QStringLiteral("B") });
 }
 
 TEST(IniFile, GarbageTruncatedAndEmptyInputNeverCrash)
 {
     const QByteArray cases[] = {
-        QByteArray(), QByteArray("[Opt"), QByteArray("=\n==\n[]\n[a]\nb"), QByteArray("\0\0\xFF\xFE[x]\0k=v", 13),
+        QByteArray(),
+        QByteArray("[Opt"),
+        QByteArray("=\n==\n[]\n[a]\nb"),
+        QByteArray("\0\0\xFF\xFE[x]\0k=v", 13),
         QByteArray(4096, '\xE6'),
     };
     for (const QByteArray &bytes : cases) {
         IniFile ini;
         ini.loadBytes(bytes);
         (void)ini.toBytes();
-        EXPECT_EQ(ini.value(QStringLiteral("Options"), QStringLiteral("FileSharing"), QStringLiteral("d")), QStringLiteral("d"));
+        EXPECT_EQ(ini.value(QStringLiteral("Options"), QStringLiteral("FileSharing"), QStringLiteral("d")),
+            QStringLiteral("d"));
     }
 }

@@ -14,12 +14,12 @@ TEST(Placement, RestoreWindowRules)
         QRect expected;
         bool max;
     } cases[] = {
-        {"100 50 800 600", false, QRect(100, 50, 500, 400), false},   // designed size kept
-        {"900 50 400 300", true, QRect(624, 50, 400, 300), false},    // moved left to the edge
-        {"10 700 400 300", true, QRect(10, 468, 400, 300), false},    // moved up
-        {"10 20 3000 2000", true, QRect(0, 0, 1024, 768), false},     // cut to the screen
-        {"10 20 300 200:Max", true, QRect(10, 20, 300, 200), true},
-        {"5 6", true, QRect(5, 6, 500, 400), false},
+        { "100 50 800 600", false, QRect(100, 50, 500, 400), false }, // designed size kept
+        { "900 50 400 300", true, QRect(624, 50, 400, 300), false }, // moved left to the edge
+        { "10 700 400 300", true, QRect(10, 468, 400, 300), false }, // moved up
+        { "10 20 3000 2000", true, QRect(0, 0, 1024, 768), false }, // cut to the screen
+        { "10 20 300 200:Max", true, QRect(10, 20, 300, 200), true },
+        { "5 6", true, QRect(5, 6, 500, 400), false },
     };
     for (const Case &c : cases) {
         const RestoredPlacement r = restorePlacement(QString::fromLatin1(c.stored), designed, c.resizable, screen);
@@ -49,9 +49,10 @@ TEST(Placement, MaximisedWindowIsSavedWithItsNormalPlaceAndReadsBack)
 TEST(Placement, GridColumns)
 {
     bool stored = false;
-    EXPECT_EQ(restoreGridColumns(QStringLiteral("30 80 80 "), {60, 60, 60, 60}, &stored), (QList<int>{44, 80, 80, 60}));
+    EXPECT_EQ(
+        restoreGridColumns(QStringLiteral("30 80 80 "), { 60, 60, 60, 60 }, &stored), (QList<int> { 44, 80, 80, 60 }));
     EXPECT_TRUE(stored);
-    EXPECT_EQ(restoreGridColumns(QString(), {60, 70}, &stored), (QList<int>{60, 70}));
+    EXPECT_EQ(restoreGridColumns(QString(), { 60, 70 }, &stored), (QList<int> { 60, 70 }));
     EXPECT_FALSE(stored);
-    EXPECT_EQ(gridColumnsText({44, 80}), QStringLiteral("44 80 "));
+    EXPECT_EQ(gridColumnsText({ 44, 80 }), QStringLiteral("44 80 "));
 }

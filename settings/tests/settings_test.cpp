@@ -1,5 +1,5 @@
-#include "settings/settings.h"
 #include "foundation/ansi.h"
+#include "settings/settings.h"
 
 #include <QAction>
 #include <QFile>
@@ -33,7 +33,7 @@ struct Files {
         s.openShared(s.sharedSettingsPath());
         s.readIniFormat();
         s.readFirstPart(programFolder, dir.filePath(QStringLiteral("takkar.txt")));
-        s.vault().setKeyFolders({dir.filePath(QStringLiteral("DB"))});
+        s.vault().setKeyFolders({ dir.filePath(QStringLiteral("DB")) });
         s.readSecondPart();
     }
 };
@@ -50,7 +50,8 @@ TEST(Settings, VorpIniWinsAndSharedOnlyKeysAreCopiedIntoVorpIni)
 {
     Files f;
     f.write(f.shared(), "[Options]\nPrentaHaus=SAMEIGINLEGT\nReikningur=Sameiginlegur titill\n[Læknir]\nNafn=Anna\n");
-    f.write(f.vorp(), "[Common]\nSettings=" + f.shared().toUtf8() + "\n[Prentarar]\nIniFormat=3\n[Options]\nPrentaHaus=EIGIÐ\n");
+    f.write(f.vorp(),
+        "[Common]\nSettings=" + f.shared().toUtf8() + "\n[Prentarar]\nIniFormat=3\n[Options]\nPrentaHaus=EIGIÐ\n");
     Settings s;
     f.readAll(s);
     EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("PrentaHaus")), QStringLiteral("EIGIÐ"));
@@ -61,7 +62,8 @@ TEST(Settings, VorpIniWinsAndSharedOnlyKeysAreCopiedIntoVorpIni)
     EXPECT_EQ(iniValue(after, "Options", "Reikningur"), QStringLiteral("Sameiginlegur titill"));
     EXPECT_EQ(iniValue(after, "Options", "PrentaHaus"), QStringLiteral("EIGIÐ"));
     // The shared file is never written.
-    EXPECT_EQ(f.read(f.shared()), QByteArray("[Options]\nPrentaHaus=SAMEIGINLEGT\nReikningur=Sameiginlegur titill\n[Læknir]\nNafn=Anna\n"));
+    EXPECT_EQ(f.read(f.shared()),
+        QByteArray("[Options]\nPrentaHaus=SAMEIGINLEGT\nReikningur=Sameiginlegur titill\n[Læknir]\nNafn=Anna\n"));
 
     // Also when the start-up write did not happen, the next save writes it.
     f.write(f.vorp(), "[Common]\nSettings=" + f.shared().toUtf8() + "\n[Prentarar]\nIniFormat=3\n");
@@ -72,7 +74,8 @@ TEST(Settings, VorpIniWinsAndSharedOnlyKeysAreCopiedIntoVorpIni)
 TEST(Settings, VorpIniAloneSectionsIgnoreTheSharedFile)
 {
     Files f;
-    f.write(f.shared(), "[Prentarar]\nIniFormat=3\n[Defaults]\nLeitarsvið=4\n[Gluggar]\nAðal=1 2 3 4\n[ShortCuts]\nHætta=F11\n");
+    f.write(f.shared(),
+        "[Prentarar]\nIniFormat=3\n[Defaults]\nLeitarsvið=4\n[Gluggar]\nAðal=1 2 3 4\n[ShortCuts]\nHætta=F11\n");
     f.write(f.vorp(), "[Common]\nSettings=" + f.shared().toUtf8() + "\n");
     Settings s;
     s.openLocal(f.vorp());
@@ -94,17 +97,24 @@ TEST(Settings, RangeCorrectionsAndUnreadableNumbersTakeTheDefaults)
         const char *section, *key, *stored;
         qint64 expected;
     } cases[] = {
-        {"Options", "Default_open_page", "0", 1},  {"Options", "Default_open_page", "5", 1},
-        {"Options", "Default_open_page", "4", 4},  {"SMS", "SMS_same_delay", "20000", 0},
-        {"SMS", "SMS_same_delay", "-1", 0},        {"SMS", "SMS_same_delay", "300", 300},
-        {"SMS", "Timeout", "50", 10000},           {"SMS", "Timeout", "20000", 20000},
-        {"SMS", "Update_check_timeout", "30000", 4000}, {"SMS", "Update_check_timeout", "abc", 4000},
-        {"SMS", "SMS_text_limit", "", 160},        {"Version", "LaeknBits", "x3", 3},
-        {"Scheduler", "Final_hour", "", 18},
+        { "Options", "Default_open_page", "0", 1 },
+        { "Options", "Default_open_page", "5", 1 },
+        { "Options", "Default_open_page", "4", 4 },
+        { "SMS", "SMS_same_delay", "20000", 0 },
+        { "SMS", "SMS_same_delay", "-1", 0 },
+        { "SMS", "SMS_same_delay", "300", 300 },
+        { "SMS", "Timeout", "50", 10000 },
+        { "SMS", "Timeout", "20000", 20000 },
+        { "SMS", "Update_check_timeout", "30000", 4000 },
+        { "SMS", "Update_check_timeout", "abc", 4000 },
+        { "SMS", "SMS_text_limit", "", 160 },
+        { "Version", "LaeknBits", "x3", 3 },
+        { "Scheduler", "Final_hour", "", 18 },
     };
     for (const Case &c : cases) {
         Files f;
-        f.write(f.vorp(), QByteArray("[Prentarar]\nIniFormat=3\n[") + c.section + "]\n" + c.key + "=" + c.stored + "\n");
+        f.write(
+            f.vorp(), QByteArray("[Prentarar]\nIniFormat=3\n[") + c.section + "]\n" + c.key + "=" + c.stored + "\n");
         Settings s;
         f.readAll(s);
         EXPECT_EQ(s.number(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.expected)
@@ -127,10 +137,11 @@ TEST(Settings, DataFolderRelativeToTheProgramFolder)
         QByteArray ini;
         QString data, local;
     } cases[] = {
-        {"[Path]\nDB=\\Gogn\nLOCALDB=\n", QStringLiteral("/opt/vorp/Gogn"), QStringLiteral("/opt/vorp/Gogn")},
-        {"[Path]\nDB=\\Gogn\\\\x\n", QStringLiteral("/opt/vorp/Gogn/x"), QStringLiteral("/opt/vorp/LocalDB")},
-        {"", QStringLiteral("/opt/vorp/DB"), QStringLiteral("/opt/vorp/LocalDB")},
-        {"[Path]\nDB=/srv/gogn\nLOCALDB=/srv/stadbundid\n", QStringLiteral("/srv/gogn"), QStringLiteral("/srv/stadbundid")},
+        { "[Path]\nDB=\\Gogn\nLOCALDB=\n", QStringLiteral("/opt/vorp/Gogn"), QStringLiteral("/opt/vorp/Gogn") },
+        { "[Path]\nDB=\\Gogn\\\\x\n", QStringLiteral("/opt/vorp/Gogn/x"), QStringLiteral("/opt/vorp/LocalDB") },
+        { "", QStringLiteral("/opt/vorp/DB"), QStringLiteral("/opt/vorp/LocalDB") },
+        { "[Path]\nDB=/srv/gogn\nLOCALDB=/srv/stadbundid\n", QStringLiteral("/srv/gogn"),
+            QStringLiteral("/srv/stadbundid") },
     };
     for (const Case &c : cases) {
         Files f;
@@ -145,17 +156,18 @@ TEST(Settings, DataFolderRelativeToTheProgramFolder)
 TEST(Settings, PractitionersUseSuffixedKeysAndAnEmptiedNameDisappears)
 {
     Files f;
-    f.write(f.vorp(), toAnsi(QStringLiteral("[Læknir]\r\nNafn=Jón Jónsson\r\nLitur=$ff0000\r\nSérfræðigreinar=5\r\n"
-                                            "Nafn2=Gunna\r\nTitill2=tannlæknir\r\nLitur2=rautt\r\nNafn3=Siggi\r\n"
-                                            "[Annað]\r\nÓþekkt=1\r\n")));
+    f.write(f.vorp(),
+        toAnsi(QStringLiteral("[Læknir]\r\nNafn=Jón Jónsson\r\nLitur=$ff0000\r\nSérfræðigreinar=5\r\n"
+                              "Nafn2=Gunna\r\nTitill2=tannlæknir\r\nLitur2=rautt\r\nNafn3=Siggi\r\n"
+                              "[Annað]\r\nÓþekkt=1\r\n")));
     Settings s;
     f.readAll(s);
     EXPECT_EQ(s.practitioner(1).Nafn, QStringLiteral("Jón Jónsson"));
     EXPECT_EQ(s.practitioner(1).Litur, 0xFF0000u);
     EXPECT_EQ(s.practitioner(1).Serfraedigreinar, 5);
     EXPECT_EQ(s.practitioner(2).Titill, QStringLiteral("tannlæknir"));
-    EXPECT_EQ(s.practitioner(2).Litur, 0u);          // unreadable colour
-    EXPECT_EQ(s.practitioner(3).Litur, 0xFFFFFFu);   // default
+    EXPECT_EQ(s.practitioner(2).Litur, 0u); // unreadable colour
+    EXPECT_EQ(s.practitioner(3).Litur, 0xFFFFFFu); // default
     s.closeFiles();
 
     s.practitioner(2).Nafn.clear();
@@ -168,7 +180,7 @@ TEST(Settings, PractitionersUseSuffixedKeysAndAnEmptiedNameDisappears)
     EXPECT_EQ(iniValue(bytes, "Læknir", "Nafn3"), QStringLiteral("Siggi"));
     EXPECT_EQ(iniValue(bytes, "Læknir", "Litur3"), QStringLiteral("$FFFFFF"));
     EXPECT_EQ(iniValue(bytes, "Annað", "Óþekkt"), QStringLiteral("1"));
-    EXPECT_TRUE(bytes.contains(toAnsi(QStringLiteral("[Læknir]"))));   // still in the code page
+    EXPECT_TRUE(bytes.contains(toAnsi(QStringLiteral("[Læknir]")))); // still in the code page
 }
 
 TEST(Settings, StatusMarksGoToTheDisplayTextsAndBack)
@@ -214,8 +226,9 @@ TEST(Settings, QuickButtonsFallBackToTakkarTxtOnlyWithoutTheSection)
 TEST(Settings, PracticeAddressOfTheSecondPlaceTakesTheFirstKennitalaWhenEmpty)
 {
     Files f;
-    f.write(f.vorp(), "[Stofa]\nStofa=5501012345\nHeimili1=Aðalstræti 1\nHeimili2=101 Reykjavík\nSími=5550000\n"
-                      "Heimili1B=Hafnargata 2\nHeimili2B=230 Reykjanesbær\nSímiB=4210000\n");
+    f.write(f.vorp(),
+        "[Stofa]\nStofa=5501012345\nHeimili1=Aðalstræti 1\nHeimili2=101 Reykjavík\nSími=5550000\n"
+        "Heimili1B=Hafnargata 2\nHeimili2B=230 Reykjanesbær\nSímiB=4210000\n");
     Settings s;
     f.readAll(s);
     PracticeAddress a = s.Practice_address();
@@ -271,19 +284,20 @@ TEST(Settings, DefaultsListAndPlacementsAreWrittenWhole)
     EXPECT_EQ(iniValue(bytes, "Defaults", "Aldurgreining"), QStringLiteral("3"));
     EXPECT_EQ(iniValue(bytes, "Defaults", "MailMerge"), QStringLiteral("bréf.doc"));
     EXPECT_EQ(iniValue(bytes, "Gluggar", "Dagbók"), QStringLiteral("10 20 300 400"));
-    EXPECT_EQ(iniValue(bytes, "Gluggar", "Gamall"), QStringLiteral("<missing>"));   // nothing registered it
+    EXPECT_EQ(iniValue(bytes, "Gluggar", "Gamall"), QStringLiteral("<missing>")); // nothing registered it
 }
 
 TEST(Settings, PrinterSectionsAreKeptAndRewritten)
 {
     Files f;
-    f.write(f.vorp(), "[Prentarar]\nIniFormat=3\n[NótuPrentari]\nPrentari=1\nNúmer=120\n[ListaPrentari]\nInndrag=2\n"
-                      "[Prentari_1]\nPort=LPT1:\n");
+    f.write(f.vorp(),
+        "[Prentarar]\nIniFormat=3\n[NótuPrentari]\nPrentari=1\nNúmer=120\n[ListaPrentari]\nInndrag=2\n"
+        "[Prentari_1]\nPort=LPT1:\n");
     Settings s;
     f.readAll(s);
     EXPECT_EQ(s.printers().documents[0].value(QStringLiteral("Númer")), QStringLiteral("120"));
     EXPECT_EQ(s.printers().printers[0].value(QStringLiteral("Port")), QStringLiteral("LPT1:"));
-    s.printers().documents[0].remove(QStringLiteral("Númer"));   // taken by the data module
+    s.printers().documents[0].remove(QStringLiteral("Númer")); // taken by the data module
     s.closeFiles();
     ASSERT_TRUE(s.Save_settings());
     const QByteArray bytes = f.read(f.vorp());

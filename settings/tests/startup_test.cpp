@@ -1,10 +1,10 @@
 // The start of Vorp in a throw-away program folder, with the real main window offscreen.
+#include "foundation/ansi.h"
+#include "foundation/eventlog.h"
+#include "programfolder.h"
 #include "settings/ui/tbackform.h"
 #include "settings/ui/tmainform.h"
 #include "settings/ui/vorpprogram.h"
-#include "foundation/eventlog.h"
-#include "programfolder.h"
-#include "foundation/ansi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +23,7 @@ using namespace glimra::test;
 namespace {
 VorpProgram::Options optionsFor(const ProgramFolder &pf)
 {
-    return {pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp")};
+    return { pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp") };
 }
 
 bool anyMainWindow()
@@ -51,7 +51,7 @@ TEST(Startup, WithoutVorpIniShowsTheErrorAndNoMainWindow)
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(prompts.shown()[0].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts.shown()[0].text,
-              QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu."));
+        QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu."));
     EXPECT_EQ(program.mainform(), nullptr);
     EXPECT_FALSE(anyMainWindow());
 }
@@ -61,19 +61,20 @@ TEST(Startup, SecondInstanceIsRefusedUnlessTheFirstArgumentIsExactlyCapitalM)
     ProgramFolder pf;
     InstanceGuard first(QStringLiteral("Vorp"), pf.lockFolder());
     ASSERT_TRUE(first.isFirst());
-    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("/m")}, QStringList{QStringLiteral("-M")},
-                                    QStringList{QStringLiteral("x"), QStringLiteral("/M")}}) {
+    for (const QStringList &args : { QStringList {}, QStringList { QStringLiteral("/m") },
+             QStringList { QStringLiteral("-M") }, QStringList { QStringLiteral("x"), QStringLiteral("/M") } }) {
         ScriptedPrompts prompts;
         VorpProgram program(optionsFor(pf));
         EXPECT_FALSE(program.start(args)) << args.join(QLatin1Char(' ')).toStdString();
-        ASSERT_EQ(prompts.texts(), QStringList{QStringLiteral(
-                                       "Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.")});
+        ASSERT_EQ(prompts.texts(),
+            QStringList {
+                QStringLiteral("Glimra er þegar í gangi!\r\nNotaðu rofa /M á skipanalínu til að ræsa mörg eintök.") });
         EXPECT_EQ(prompts.shown()[0].kind, QStringLiteral("error"));
         EXPECT_EQ(program.mainform(), nullptr);
     }
     ScriptedPrompts prompts;
     VorpProgram second(optionsFor(pf));
-    EXPECT_TRUE(second.start({QStringLiteral("/M")}));
+    EXPECT_TRUE(second.start({ QStringLiteral("/M") }));
     ASSERT_NE(second.mainform(), nullptr);
     EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
 }
@@ -92,7 +93,7 @@ TEST(Startup, NextStartSucceedsAfterTheFirstEndsAndAfterACrash)
     // A lock left behind by a process that has ended (a crash).
     ProgramFolder crashed;
     QProcess gone;
-    gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    gone.start(QStringLiteral("sleep"), { QStringLiteral("0.1") });
     ASSERT_TRUE(gone.waitForStarted());
     const qint64 deadPid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
@@ -130,8 +131,8 @@ TEST(Startup, MainWindowHasItsSixPagesAndStartsWithoutAPatient)
     auto *tabs = m->findChild<QTabWidget *>(QStringLiteral("PageControl"));
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 6);
-    const QStringList names = {QStringLiteral("Sækja"), QStringLiteral("Kort"), QStringLiteral("Stofn"),
-                               QStringLiteral("Status"), QStringLiteral("Perio"), QStringLiteral("Nýr")};
+    const QStringList names = { QStringLiteral("Sækja"), QStringLiteral("Kort"), QStringLiteral("Stofn"),
+        QStringLiteral("Status"), QStringLiteral("Perio"), QStringLiteral("Nýr") };
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(tabs->tabText(i), names[i]);
         EXPECT_EQ(m->page(names[i]), tabs->widget(i));
@@ -192,20 +193,22 @@ TEST(Startup, StartupChecksShowTheirMessages)
         const char *name;
         std::function<void(ProgramFolder &)> prepare;
         QString kind;
-        QString text;   // "{}" stands for the folder
+        QString text; // "{}" stands for the folder
     } cases[] = {
-        {"old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); }, QStringLiteral("warning"),
-         QStringLiteral("Úrelt INI-format (Prentarar)")},
-        {"no printer format", [](ProgramFolder &pf) { pf.write(QStringLiteral("Vorp.ini"), "[Path]\nDB=\\DB\n"); },
-         QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)")},
-        {"no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); }, QStringLiteral("error"),
-         QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB")},
-        {"no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
-         QStringLiteral("error"),
-         QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp")},
-        {"no lower jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp"))); },
-         QStringLiteral("error"),
-         QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ne8.bmp")},
+        { "old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); },
+            QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)") },
+        { "no printer format", [](ProgramFolder &pf) { pf.write(QStringLiteral("Vorp.ini"), "[Path]\nDB=\\DB\n"); },
+            QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)") },
+        { "no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); },
+            QStringLiteral("error"),
+            QStringLiteral(
+                "Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB") },
+        { "no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
+            QStringLiteral("error"),
+            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp") },
+        { "no lower jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp"))); },
+            QStringLiteral("error"),
+            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ne8.bmp") },
     };
     for (const Case &c : cases) {
         ScriptedPrompts prompts;
@@ -230,7 +233,8 @@ TEST(Startup, MissingNameIndexWarnsAndGoesOn)
     VorpProgram program(optionsFor(pf));
     EXPECT_TRUE(program.start({}));
     EXPECT_EQ(prompts.texts(),
-              QStringList{QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool")});
+        QStringList {
+            QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool") });
 }
 
 TEST(Startup, DriveMappingStartsTheProgramAndSleepsOnlyWithinTheLimits)
@@ -238,15 +242,15 @@ TEST(Startup, DriveMappingStartsTheProgramAndSleepsOnlyWithinTheLimits)
     struct Case {
         int delay;
         qint64 slept;
-    } cases[] = {{10000, 0}, {0, 0}, {-5, 0}, {500, 500}, {9999, 9999}};
+    } cases[] = { { 10000, 0 }, { 0, 0 }, { -5, 0 }, { 500, 500 }, { 9999, 9999 } };
     for (const Case &c : cases) {
         ScriptedPrompts prompts;
         FakeClock clock;
         RecordingLauncher launcher;
         ProgramFolder pf;
-        pf.appendIni("[Common]\nSettings=" + pf.file(QStringLiteral("net/Common.ini")).toUtf8() +
-                     "\n[DriveMap]\nDriveMapPath=" + pf.file(QStringLiteral("tengja.cmd")).toUtf8() +
-                     "\nDriveMapDelay=" + QByteArray::number(c.delay));
+        pf.appendIni("[Common]\nSettings=" + pf.file(QStringLiteral("net/Common.ini")).toUtf8()
+            + "\n[DriveMap]\nDriveMapPath=" + pf.file(QStringLiteral("tengja.cmd")).toUtf8()
+            + "\nDriveMapDelay=" + QByteArray::number(c.delay));
         const qint64 before = clock.ticks();
         VorpProgram program(optionsFor(pf));
         EXPECT_TRUE(program.start({})) << c.delay;
@@ -260,24 +264,27 @@ TEST(Startup, SharedFileLayeringThroughAWholeStartAndClose)
 {
     ScriptedPrompts prompts;
     ProgramFolder pf;
-    pf.write(QStringLiteral("Common.ini"), "[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
-                                           "[Sjúklingur]\nAfrita=#NAME\n");
-    pf.appendIni("[Common]\nSettings=" + pf.file(QStringLiteral("Common.ini")).toUtf8() + "\n[Options]\nPrentaHaus=EIGIN\n");
+    pf.write(QStringLiteral("Common.ini"),
+        "[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
+        "[Sjúklingur]\nAfrita=#NAME\n");
+    pf.appendIni(
+        "[Common]\nSettings=" + pf.file(QStringLiteral("Common.ini")).toUtf8() + "\n[Options]\nPrentaHaus=EIGIN\n");
     {
         VorpProgram program(optionsFor(pf));
         ASSERT_TRUE(program.start({}));
         Settings &s = program.mainform()->settings();
         EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("PrentaHaus")), QStringLiteral("EIGIN"));
         EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("Reikningur")), QStringLiteral("Sameiginlegur"));
-        prompts.answerYes();   // "Viltu loka Glimra núna?"
+        prompts.answerYes(); // "Viltu loka Glimra núna?"
         program.mainform()->close();
     }
     const QByteArray vorp = pf.read(QStringLiteral("Vorp.ini"));
     EXPECT_EQ(iniValue(vorp, "Options", "PrentaHaus"), QStringLiteral("EIGIN"));
     EXPECT_EQ(iniValue(vorp, "Options", "Reikningur"), QStringLiteral("Sameiginlegur"));
     EXPECT_EQ(iniValue(vorp, "Sjúklingur", "Afrita"), QStringLiteral("#NAME"));
-    EXPECT_EQ(pf.read(QStringLiteral("Common.ini")), QByteArray("[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
-                                                                "[Sjúklingur]\nAfrita=#NAME\n"));
+    EXPECT_EQ(pf.read(QStringLiteral("Common.ini")),
+        QByteArray("[Options]\nPrentaHaus=ÚR SAMEIGN\nReikningur=Sameiginlegur\n"
+                   "[Sjúklingur]\nAfrita=#NAME\n"));
 }
 
 TEST(Closing, SaveQuestionComesBeforeTheExitQuestion)
@@ -294,11 +301,12 @@ TEST(Closing, SaveQuestionComesBeforeTheExitQuestion)
     m->Patient_opened(7, QStringLiteral("7 Anna"));
     m->setStofnModified(true);
 
-    prompts.answerYes().answerNo();   // save: yes; close Glimra: no
+    prompts.answerYes().answerNo(); // save: yes; close Glimra: no
     EXPECT_FALSE(m->close());
     EXPECT_TRUE(m->isVisible());
-    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?"),
-                                            QStringLiteral("Viltu loka Glimra núna?")}));
+    EXPECT_EQ(prompts.texts(),
+        (QStringList { QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?"),
+            QStringLiteral("Viltu loka Glimra núna?") }));
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(m->state().StofnModified);
     EXPECT_EQ(prompts.shown()[1].kind, QStringLiteral("choice"));
@@ -310,7 +318,7 @@ TEST(Closing, SaveQuestionComesBeforeTheExitQuestion)
     prompts.clear();
     prompts.answerYes();
     EXPECT_TRUE(m->close());
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Viltu loka Glimra núna?")});
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Viltu loka Glimra núna?") });
     EXPECT_EQ(chart, 1);
     EXPECT_EQ(iniValue(pf.read(QStringLiteral("Vorp.ini")), "Læknir", "Nafn"), QStringLiteral("Ný Nafnsdóttir"));
 }
@@ -387,9 +395,9 @@ TEST(ComponentState, CheckMarksAndTextsAreStoredAndRestored)
     EXPECT_FALSE(m->menuItem(QStringLiteral("M_warnexit"))->isChecked());
     EXPECT_TRUE(m->menuItem(QStringLiteral("M_debug_details"))->isChecked());
     EXPECT_TRUE(logLevels().details);
-    EXPECT_TRUE(m->menuItem(QStringLiteral("M_showwarning"))->isChecked());   // designed state
+    EXPECT_TRUE(m->menuItem(QStringLiteral("M_showwarning"))->isChecked()); // designed state
     EXPECT_EQ(m->findChild<QLineEdit *>(QStringLiteral("Listdate"))->text(),
-              QLocale().toString(appClock().today(), QLocale::ShortFormat));
+        QLocale().toString(appClock().today(), QLocale::ShortFormat));
     m->menuItem(QStringLiteral("M_debug_details"))->setChecked(false);
     EXPECT_FALSE(logLevels().details);
 }
@@ -426,6 +434,6 @@ TEST(Startup, DataModuleHookRunsAtItsPlaceAndCanEndTheStart)
     EXPECT_FALSE(program.start({}));
     startupHooks().createDataModule = nullptr;
     EXPECT_EQ(seenDataDir, QDir(pf.file(QStringLiteral("DB"))).absolutePath());
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?")});
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?") });
     EXPECT_FALSE(anyMainWindow());
 }

@@ -31,7 +31,7 @@ void TbackForm::setOwner(const QString &ownerName, const QSize &screen)
     QLabel *first = m_labels.first();
     for (int i = 1; i < m_labels.size(); ++i)
         delete m_labels[i];
-    m_labels = {first};
+    m_labels = { first };
     first->setText(ownerName);
     first->adjustSize();
     first->move(30, 30);

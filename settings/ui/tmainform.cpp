@@ -1,10 +1,10 @@
 #include "settings/ui/tmainform.h"
-#include "settings/ui/tbackform.h"
-#include "settings/ui/windowplacement.h"
 #include "foundation/displaytexts.h"
 #include "foundation/eventlog.h"
-#include "foundation/ui/windowplacement.h"
 #include "foundation/seams.h"
+#include "foundation/ui/windowplacement.h"
+#include "settings/ui/tbackform.h"
+#include "settings/ui/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +38,8 @@ struct PageDef {
     const char *name;
     const char *objectName;
 };
-constexpr PageDef kPages[] = {{"Sækja", "Page_Saekja"}, {"Kort", "Page_Kort"},   {"Stofn", "Page_Stofn"},
-                              {"Status", "Page_Status"}, {"Perio", "Page_Perio"}, {"Nýr", "Page_Nyr"}};
+constexpr PageDef kPages[] = { { "Sækja", "Page_Saekja" }, { "Kort", "Page_Kort" }, { "Stofn", "Page_Stofn" },
+    { "Status", "Page_Status" }, { "Perio", "Page_Perio" }, { "Nýr", "Page_Nyr" } };
 
 // Check marks of the options menu kept in the component-state store, with their designed state.
 struct CheckDef {
@@ -49,27 +49,26 @@ struct CheckDef {
     bool visible;
 };
 constexpr CheckDef kChecks[] = {
-    {"M_showwarning", "&Birta viðvörunartexta þegar sjúklingur er sóttur", true, true},
-    {"M_warndebt", "&Vara við ef sjúklingur skuldar eldri reikninga", true, true},
-    {"M_warnexit", "Vara við þegar &hætt er í forritinu", true, true},
-    {"M_siwarn", "Birta ábendingar frá SÍ", true, true},
-    {"M_sidetails", "Sýna ítarupplýsingar í SÍ-samskiptum", true, true},
-    {"M_autosave", "Vista sjálfvirkt breytingar á stofni", true, true},
-    {"M_showssid", "Birta &kennitölu sjúklings efst á skjá", true, true},
-    {"M_showtelnums", "Birta &símanúmer sjúklings efst á skjá", true, true},
-    {"M_phonedash", "&Nota bandstrik í símanúmerum", true, true},
-    {"M_phone_data_ws", "Sækja símanúmer með vefþjónustu", true, true},
-    {"M_debug", "Skrá upplýsingar í atburðaskrá", true, true},
-    {"M_debug_details", "&Skrá ítarupplýsingar í atburðaskrá", false, true},
-    {"M_debug_very_detailed", "Skrá mjög ítarlegar upplýsingar í atburðaskrá (falið)", false, false},
-    {"M_debug_status", "Skrá status-uppfærslur í atburðaskrá (falið)", false, false},
+    { "M_showwarning", "&Birta viðvörunartexta þegar sjúklingur er sóttur", true, true },
+    { "M_warndebt", "&Vara við ef sjúklingur skuldar eldri reikninga", true, true },
+    { "M_warnexit", "Vara við þegar &hætt er í forritinu", true, true },
+    { "M_siwarn", "Birta ábendingar frá SÍ", true, true },
+    { "M_sidetails", "Sýna ítarupplýsingar í SÍ-samskiptum", true, true },
+    { "M_autosave", "Vista sjálfvirkt breytingar á stofni", true, true },
+    { "M_showssid", "Birta &kennitölu sjúklings efst á skjá", true, true },
+    { "M_showtelnums", "Birta &símanúmer sjúklings efst á skjá", true, true },
+    { "M_phonedash", "&Nota bandstrik í símanúmerum", true, true },
+    { "M_phone_data_ws", "Sækja símanúmer með vefþjónustu", true, true },
+    { "M_debug", "Skrá upplýsingar í atburðaskrá", true, true },
+    { "M_debug_details", "&Skrá ítarupplýsingar í atburðaskrá", false, true },
+    { "M_debug_very_detailed", "Skrá mjög ítarlegar upplýsingar í atburðaskrá (falið)", false, false },
+    { "M_debug_status", "Skrá status-uppfærslur í atburðaskrá (falið)", false, false },
 };
 
 // Items shown only while a patient is open.
-constexpr const char *kPatientItems[] = {"M_copy_patinfo", "M_patfiles",  "M_patientclose", "M_slysavottord",
-                                         "M_thatttaka",    "M_sjukrathj", "M_creditcheck",  "Fylgiskjmenu",
-                                         "M_rvg1",         "M_rvg2",      "SB_rvg1",        "SB_rvg2",
-                                         "FylgSpeedButton"};
+constexpr const char *kPatientItems[]
+    = { "M_copy_patinfo", "M_patfiles", "M_patientclose", "M_slysavottord", "M_thatttaka", "M_sjukrathj",
+          "M_creditcheck", "Fylgiskjmenu", "M_rvg1", "M_rvg2", "SB_rvg1", "SB_rvg2", "FylgSpeedButton" };
 } // namespace
 
 TMainform::TMainform(const QString &programDir, ComponentStore &store, QWidget *parent)
@@ -134,8 +133,8 @@ void TMainform::buildMenus()
 
     QMenu *skra = bar->addMenu(QStringLiteral("&Skrá"));
     skra->setObjectName(QStringLiteral("M_skra"));
-    connect(addItem(skra, "M_patientclose", QStringLiteral("Loka stofnupplýsingum sjúklings")), &QAction::triggered, this,
-            &TMainform::closePatientMenu);
+    connect(addItem(skra, "M_patientclose", QStringLiteral("Loka stofnupplýsingum sjúklings")), &QAction::triggered,
+        this, &TMainform::closePatientMenu);
     addItem(skra, "M_copy_patinfo", QStringLiteral("Afrita upplýsingar um sjúkling"), false);
     addItem(skra, "M_patfiles", QStringLiteral("Skjalasafn sjúklings"), false);
     QMenu *fylgi = skra->addMenu(QStringLiteral("Fylgiskjöl"));
@@ -149,14 +148,14 @@ void TMainform::buildMenus()
 
     QMenu *sidur = bar->addMenu(QStringLiteral("Sí&ður"));
     sidur->setObjectName(QStringLiteral("M_sidur"));
-    const char *pageItems[] = {"M_saekja", "M_kort", "M_stofn", "M_status", "M_perio", "M_nyr"};
+    const char *pageItems[] = { "M_saekja", "M_kort", "M_stofn", "M_status", "M_perio", "M_nyr" };
     for (int i = 0; i < 6; ++i) {
         const QString name = QString::fromUtf8(kPages[i].name);
         connect(addItem(sidur, pageItems[i], name), &QAction::triggered, this, [this, name] { showPage(name); });
     }
     sidur->addSeparator();
     connect(addItem(sidur, "M_gluggahopp", QStringLiteral("Gluggahopp")), &QAction::triggered, this,
-            &TMainform::GluggaHopp);
+        &TMainform::GluggaHopp);
 
     QMenu *sjukl = bar->addMenu(QStringLiteral("S&júklingur"));
     sjukl->setObjectName(QStringLiteral("M_sjuklingur"));
@@ -190,18 +189,18 @@ void TMainform::buildMenus()
         addCheck(val, c.objectName, QString::fromUtf8(c.caption), c.checked, c.visible);
     addCheck(val, "M_openunique", QStringLiteral("Opna strax ef einn finnst (falið)"), true, false);
     val->addSeparator();
-    connect(addItem(val, "M_selectfont", QStringLiteral("Velja letur fyrir textaglugga ...")), &QAction::triggered, this,
-            &TMainform::selectFont);
-    for (const char *name : {"M_debug", "M_debug_details", "M_debug_very_detailed", "M_debug_status"})
+    connect(addItem(val, "M_selectfont", QStringLiteral("Velja letur fyrir textaglugga ...")), &QAction::triggered,
+        this, &TMainform::selectFont);
+    for (const char *name : { "M_debug", "M_debug_details", "M_debug_very_detailed", "M_debug_status" })
         connect(menuItem(QString::fromLatin1(name)), &QAction::toggled, this, &TMainform::updateLogLevels);
 
     QMenu *hjalp = bar->addMenu(QStringLiteral("&Hjálp"));
     hjalp->setObjectName(QStringLiteral("M_hjalp"));
     addItem(hjalp, "M_contents", QStringLiteral("&Leiðbeiningar"), false);
     connect(addItem(hjalp, "M_logview", QStringLiteral("Skoða atburðaskráningu ...")), &QAction::triggered, this,
-            [this] { launcher().open(QUrl::fromLocalFile(m_session.logFile)); });
+        [this] { launcher().open(QUrl::fromLocalFile(m_session.logFile)); });
     connect(addItem(hjalp, "M_folders", QStringLiteral("Helstu skráasöfn")), &QAction::triggered, this,
-            &TMainform::folders);
+        &TMainform::folders);
     addItem(hjalp, "M_support", QStringLiteral("Senda ábendingu eða þjónustubeiðni"), false);
     addItem(hjalp, "M_supportpage", QStringLiteral("Þjónustuvefur"), false);
     addItem(hjalp, "M_checkupdate", QStringLiteral("&Athuga nýrri útgáfu ..."), false);
@@ -226,8 +225,8 @@ void TMainform::buildToolBar()
         tb->addWidget(b);
         return b;
     };
-    connect(button("SB_quit", QStringLiteral("Hætta"), QStringLiteral("Hætta í forritinu")), &QToolButton::clicked, this,
-            &QWidget::close);
+    connect(button("SB_quit", QStringLiteral("Hætta"), QStringLiteral("Hætta í forritinu")), &QToolButton::clicked,
+        this, &QWidget::close);
     m_minmax = button("SB_minmax", QStringLiteral("Minnka"), QStringLiteral("Minnka gluggann"));
     m_minmax->setCheckable(true);
     connect(m_minmax, &QToolButton::toggled, this, &TMainform::toggleMinMax);
@@ -239,8 +238,8 @@ void TMainform::buildToolBar()
     button("SB_rvg2", QStringLiteral("RVG 2"), QStringLiteral("RVG myndkerfi"))->setVisible(false);
     // QToolBar hides widgets through their actions; keep the imaging buttons' actions in step.
     for (QAction *a : tb->actions())
-        if (QWidget *w = tb->widgetForAction(a); w && (w->objectName() == QLatin1String("SB_rvg1") ||
-                                                       w->objectName() == QLatin1String("SB_rvg2")))
+        if (QWidget *w = tb->widgetForAction(a);
+            w && (w->objectName() == QLatin1String("SB_rvg1") || w->objectName() == QLatin1String("SB_rvg2")))
             a->setVisible(false), a->setObjectName(w->objectName() + QStringLiteral("_action"));
 
     auto *spacer = new QWidget(tb);
@@ -291,9 +290,9 @@ void TMainform::buildPages()
     m_patientsList->setObjectName(QStringLiteral("PatientsList"));
     m_patientsList->setRootIsDecorated(false);
     m_patientsList->setAlternatingRowColors(true);
-    m_patientsList->setHeaderLabels({QStringLiteral("Númer"), QStringLiteral("Nafn sjúklings"), QStringLiteral("Heimili"),
-                                     QStringLiteral("Póstnr"), QStringLiteral("Kennitala")});
-    const int widths[] = {70, 260, 240, 70, 100};
+    m_patientsList->setHeaderLabels({ QStringLiteral("Númer"), QStringLiteral("Nafn sjúklings"),
+        QStringLiteral("Heimili"), QStringLiteral("Póstnr"), QStringLiteral("Kennitala") });
+    const int widths[] = { 70, 260, 240, 70, 100 };
     for (int i = 0; i < 5; ++i)
         m_patientsList->header()->resizeSection(i, widths[i]);
     left->addWidget(m_patientsList, 1);
@@ -416,14 +415,16 @@ void TMainform::FormCreate()
         Show_warning(startup_text::noNameIndex);
 
     // 10. The rest of the settings; write Vorp.ini back.
-    m_settings.vault().setKeyFolders({s.DataDir, s.programFolder});
+    m_settings.vault().setKeyFolders({ s.DataDir, s.programFolder });
     m_settings.readSecondPart();
     logLevels().basic = menuItem(QStringLiteral("M_debug"))->isChecked();
     menuItem(QStringLiteral("M_logview"))->setVisible(logLevels().basic);
     {
         QHeaderView *header = m_patientsList->header();
         for (int i = 0; i < header->count(); ++i) {
-            const int w = m_store.value(QStringLiteral("PatientsList"), QStringLiteral("Col_%1").arg(i), header->sectionSize(i)).toInt();
+            const int w
+                = m_store.value(QStringLiteral("PatientsList"), QStringLiteral("Col_%1").arg(i), header->sectionSize(i))
+                      .toInt();
             if (w > 0)
                 header->resizeSection(i, w);
         }
@@ -473,21 +474,29 @@ void TMainform::registerFirstShortcuts()
     st.Register_shortcut(menuItem(QStringLiteral("M_stofn")), nullptr, QStringLiteral("Stofn"), QStringLiteral("F3"));
     st.Register_shortcut(menuItem(QStringLiteral("M_status")), nullptr, QStringLiteral("Status"), QStringLiteral("F4"));
     st.Register_shortcut(menuItem(QStringLiteral("M_nyr")), nullptr, QStringLiteral("Nýr"), QStringLiteral("F7"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_gluggahopp")), nullptr, QStringLiteral("GluggaHopp"), QStringLiteral("F8"));
+    st.Register_shortcut(
+        menuItem(QStringLiteral("M_gluggahopp")), nullptr, QStringLiteral("GluggaHopp"), QStringLiteral("F8"));
     st.Register_shortcut(menuItem(QStringLiteral("M_rvg1")), nullptr, QStringLiteral("Trophy"), QStringLiteral("F6"));
 }
 
 void TMainform::registerCardShortcuts()
 {
     Settings &st = m_settings;
-    st.Register_shortcut(menuItem(QStringLiteral("M_nylina")), nullptr, QStringLiteral("Ný-Lína"), QStringLiteral("F5"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_greidslulina")), nullptr, QStringLiteral("Greiðslu-Lína"), QStringLiteral("Shift+F5"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_reikningur")), nullptr, QStringLiteral("Reikningur"), QStringLiteral("F9"));
+    st.Register_shortcut(
+        menuItem(QStringLiteral("M_nylina")), nullptr, QStringLiteral("Ný-Lína"), QStringLiteral("F5"));
+    st.Register_shortcut(menuItem(QStringLiteral("M_greidslulina")), nullptr, QStringLiteral("Greiðslu-Lína"),
+        QStringLiteral("Shift+F5"));
+    st.Register_shortcut(
+        menuItem(QStringLiteral("M_reikningur")), nullptr, QStringLiteral("Reikningur"), QStringLiteral("F9"));
     if (!st.flag(QStringLiteral("Options"), QStringLiteral("EkkiKvittun")))
-        st.Register_shortcut(menuItem(QStringLiteral("M_kvittun")), nullptr, QStringLiteral("Kvittun"), QStringLiteral("Ctrl+F9"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_sireikningur")), nullptr, QStringLiteral("SÍ-Reikningur"), QStringLiteral("F10"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_tannsmidi")), nullptr, QStringLiteral("Tannsmíðareikningur"), QStringLiteral("Ctrl+F10"));
-    st.Register_shortcut(menuItem(QStringLiteral("M_sundurlidun")), nullptr, QStringLiteral("Sundurliðun"), QStringLiteral("Shift+F9"));
+        st.Register_shortcut(
+            menuItem(QStringLiteral("M_kvittun")), nullptr, QStringLiteral("Kvittun"), QStringLiteral("Ctrl+F9"));
+    st.Register_shortcut(
+        menuItem(QStringLiteral("M_sireikningur")), nullptr, QStringLiteral("SÍ-Reikningur"), QStringLiteral("F10"));
+    st.Register_shortcut(menuItem(QStringLiteral("M_tannsmidi")), nullptr, QStringLiteral("Tannsmíðareikningur"),
+        QStringLiteral("Ctrl+F10"));
+    st.Register_shortcut(
+        menuItem(QStringLiteral("M_sundurlidun")), nullptr, QStringLiteral("Sundurliðun"), QStringLiteral("Shift+F9"));
 }
 
 void TMainform::applySettings()
@@ -498,7 +507,7 @@ void TMainform::applySettings()
         b->setEnabled(true);
     menuItem(QStringLiteral("M_thjodskra"))->setEnabled(true);
     menuItem(QStringLiteral("delock"))->setVisible(st.flag(options, QStringLiteral("FileSharing")));
-    for (const char *n : {"1", "2"}) {
+    for (const char *n : { "1", "2" }) {
         const bool on = st.flag(QStringLiteral("RVG"), QStringLiteral("Exists") + QLatin1String(n));
         if (QAction *a = findChild<QAction *>(QStringLiteral("SB_rvg%1_action").arg(QLatin1String(n))))
             a->setVisible(on);
@@ -519,7 +528,8 @@ void TMainform::applySettings()
 void TMainform::restoreComponentState()
 {
     m_store.restore(this, QStringLiteral("Stillingar"), storedProperties());
-    const QStringList items = m_store.value(QStringLiteral("Stillingar"), QStringLiteral("LastPatients.Items")).toStringList();
+    const QStringList items
+        = m_store.value(QStringLiteral("Stillingar"), QStringLiteral("LastPatients.Items")).toStringList();
     if (!items.isEmpty()) {
         m_lastPatients->clear();
         m_lastPatients->addItems(items);
@@ -533,14 +543,14 @@ void TMainform::restoreComponentState()
 
 QStringList TMainform::storedProperties() const
 {
-    return {QStringLiteral("M_warndebt.checked"),    QStringLiteral("M_showwarning.checked"),
-            QStringLiteral("M_showtelnums.checked"), QStringLiteral("M_showssid.checked"),
-            QStringLiteral("M_warnexit.checked"),    QStringLiteral("M_debug.checked"),
-            QStringLiteral("M_debug_details.checked"), QStringLiteral("M_phonedash.checked"),
-            QStringLiteral("B_patfiles.text"),       QStringLiteral("Listdate.text"),
-            QStringLiteral("M_debug_very_detailed.checked"), QStringLiteral("M_sidetails.checked"),
-            QStringLiteral("M_siwarn.checked"),      QStringLiteral("M_autosave.checked"),
-            QStringLiteral("M_debug_status.checked"), QStringLiteral("M_phone_data_ws.checked")};
+    return { QStringLiteral("M_warndebt.checked"), QStringLiteral("M_showwarning.checked"),
+        QStringLiteral("M_showtelnums.checked"), QStringLiteral("M_showssid.checked"),
+        QStringLiteral("M_warnexit.checked"), QStringLiteral("M_debug.checked"),
+        QStringLiteral("M_debug_details.checked"), QStringLiteral("M_phonedash.checked"),
+        QStringLiteral("B_patfiles.text"), QStringLiteral("Listdate.text"),
+        QStringLiteral("M_debug_very_detailed.checked"), QStringLiteral("M_sidetails.checked"),
+        QStringLiteral("M_siwarn.checked"), QStringLiteral("M_autosave.checked"),
+        QStringLiteral("M_debug_status.checked"), QStringLiteral("M_phone_data_ws.checked") };
 }
 
 void TMainform::saveComponentState()
@@ -613,7 +623,7 @@ void TMainform::Patient_opened(int punique, const QString &header)
 {
     m_session.OpenPatient = punique;
     m_nameLabel->setText(header);
-    for (const char *name : {"Kort", "Stofn", "Status", "Perio"})
+    for (const char *name : { "Kort", "Stofn", "Status", "Perio" })
         setPageVisible(QString::fromUtf8(name), true);
     for (const char *name : kPatientItems) {
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)))
@@ -639,7 +649,7 @@ void TMainform::Close_patient()
     s.OpenPatient = -1;
     m_patientName = startup_text::noPatient;
     m_nameLabel->clear();
-    for (const char *name : {"Perio", "Kort", "Stofn", "Status"})
+    for (const char *name : { "Perio", "Kort", "Stofn", "Status" })
         setPageVisible(QString::fromUtf8(name), false);
     for (const char *name : kPatientItems) {
         if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)))
@@ -736,10 +746,12 @@ void TMainform::GluggaHopp()
 
 void TMainform::folders()
 {
-    Show_info(QStringLiteral("Forrit ræst frá: \r\n") + QDir::toNativeSeparators(QApplication::applicationFilePath()) +
-              QStringLiteral("\r\n\r\nGagnasafn: \r\n") + QDir::toNativeSeparators(m_session.DataDir) +
-              QStringLiteral("\r\n\r\nSkjalasafn: \r\n") + m_settings.text(QStringLiteral("Path"), QStringLiteral("Skjalasafn")) +
-              QStringLiteral("\r\n\r\nSÍ-reikningar: \r\n") + m_settings.text(Settings::insurerSection(), QStringLiteral("SIpath")));
+    Show_info(QStringLiteral("Forrit ræst frá: \r\n") + QDir::toNativeSeparators(QApplication::applicationFilePath())
+        + QStringLiteral("\r\n\r\nGagnasafn: \r\n") + QDir::toNativeSeparators(m_session.DataDir)
+        + QStringLiteral("\r\n\r\nSkjalasafn: \r\n")
+        + m_settings.text(QStringLiteral("Path"), QStringLiteral("Skjalasafn"))
+        + QStringLiteral("\r\n\r\nSÍ-reikningar: \r\n")
+        + m_settings.text(Settings::insurerSection(), QStringLiteral("SIpath")));
 }
 
 void TMainform::selectFont()
@@ -778,8 +790,8 @@ bool TMainform::Save_settings()
     QString error;
     const bool ok = m_settings.Save_settings(&error);
     if (!ok)
-        Show_error(QStringLiteral("Villa kom upp við skrift í skrána: ") + QDir::toNativeSeparators(m_settings.vorpIniPath()) +
-                   QStringLiteral(": \r\nOrsök: ") + error);
+        Show_error(QStringLiteral("Villa kom upp við skrift í skrána: ")
+            + QDir::toNativeSeparators(m_settings.vorpIniPath()) + QStringLiteral(": \r\nOrsök: ") + error);
     // Column widths of the search result list.
     QHeaderView *header = m_patientsList->header();
     for (int i = 0; i < header->count(); ++i)

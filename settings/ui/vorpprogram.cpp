@@ -1,8 +1,8 @@
 #include "settings/ui/vorpprogram.h"
-#include "settings/ui/tbackform.h"
-#include "settings/ui/tmainform.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
+#include "settings/ui/tbackform.h"
+#include "settings/ui/tmainform.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,9 +37,10 @@ bool VorpProgram::start(const QStringList &arguments)
 {
     // The instance lock is named after the program as it stands before the title is set.
     const QString title = m_options.instanceName.isEmpty()
-                              ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-                              : m_options.instanceName;
-    m_instance = std::make_unique<InstanceGuard>(title.isEmpty() ? QStringLiteral("Vorp") : title, m_options.lockFolder);
+        ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+        : m_options.instanceName;
+    m_instance
+        = std::make_unique<InstanceGuard>(title.isEmpty() ? QStringLiteral("Vorp") : title, m_options.lockFolder);
     if (!m_instance->isFirst() && !allowsSecondInstance(arguments)) {
         Show_error(startup_text::alreadyRunning);
         return false;

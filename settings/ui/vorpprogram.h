@@ -20,10 +20,10 @@ void registerStartupWindow(StartupWindowFactory factory, bool afterDataModule);
 class VorpProgram {
 public:
     struct Options {
-        QString programDir;        // empty: the executable's folder
-        QString lockFolder;        // empty: the user's session folder
-        QString componentStoreFile;// empty: the native per-user store
-        QString instanceName;      // empty: the executable's file name without extension
+        QString programDir; // empty: the executable's folder
+        QString lockFolder; // empty: the user's session folder
+        QString componentStoreFile; // empty: the native per-user store
+        QString instanceName; // empty: the executable's file name without extension
     };
     explicit VorpProgram(Options options);
     ~VorpProgram();

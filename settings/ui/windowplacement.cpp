@@ -24,8 +24,8 @@ bool resizable(QWidget *w)
 
 void Restore_window(Settings &settings, QWidget *window, const QString &name)
 {
-    const RestoredPlacement r =
-        restorePlacement(settings.placement(name), window->geometry(), resizable(window), screenSize(window));
+    const RestoredPlacement r
+        = restorePlacement(settings.placement(name), window->geometry(), resizable(window), screenSize(window));
     window->move(r.geometry.topLeft());
     if (r.geometry.size() != window->size())
         window->resize(r.geometry.size());

@@ -38,8 +38,8 @@ DemoOptions smallPractice(const QString &folder, quint32 seed = 7)
     o.patients = 150;
     o.seed = seed;
     o.years = 8;
-    o.today = Day_today();   // the ages the checks read (Kt_age) are today's
-    o.patientsPerUnit = 60;   // several units of work
+    o.today = Day_today(); // the ages the checks read (Kt_age) are today's
+    o.patientsPerUnit = 60; // several units of work
     o.resourcesFolder = sourceDir() + QStringLiteral("/resources/program/resources");
     o.iniTemplate = sourceDir() + QStringLiteral("/resources/program/Vorp.ini");
     return o;
@@ -67,16 +67,18 @@ QString q(Store &s, const QString &name) { return s.dialect().quoteName(name); }
 QMap<QString, QByteArray> fingerprint(const QString &folder)
 {
     QMap<QString, QByteArray> out;
-    for (Folder which : {Folder::Data, Folder::Local}) {
-        auto s = openStore(QDir(folder).filePath(which == Folder::Data ? QStringLiteral("DB") : QStringLiteral("LocalDB")), which);
+    for (Folder which : { Folder::Data, Folder::Local }) {
+        auto s = openStore(
+            QDir(folder).filePath(which == Folder::Data ? QStringLiteral("DB") : QStringLiteral("LocalDB")), which);
         for (const TableDef *t : tablesOf(which)) {
             QStringList cols;
             for (const FieldDef &f : t->fields)
                 cols << q(*s, f.name);
             QCryptographicHash h(QCryptographicHash::Sha1);
             const QString order = t->autoIncField().isEmpty() ? QStringLiteral("glimra_rid") : t->autoIncField();
-            for (const QVariantList &r : select(*s, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                                         .arg(cols.join(QLatin1Char(',')), q(*s, t->sqlName()), q(*s, order))))
+            for (const QVariantList &r : select(*s,
+                     QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                         .arg(cols.join(QLatin1Char(',')), q(*s, t->sqlName()), q(*s, order))))
                 for (const QVariant &v : r)
                     h.addData(v.toByteArray() + '\x1f');
             out.insert(t->fileName, h.result());
@@ -142,19 +144,22 @@ TEST_F(GeneratedPractice, EveryTableHasRows)
 TEST_F(GeneratedPractice, PatientsHaveValidIdsNamesGendersAddressesAndPhones)
 {
     QSet<QString> postcodes;
-    for (const QVariantList &r : select(*local, QStringLiteral("SELECT %1 FROM %2").arg(q(*local, QStringLiteral("Num")), q(*local, QStringLiteral("PNUM")))))
+    for (const QVariantList &r : select(*local,
+             QStringLiteral("SELECT %1 FROM %2")
+                 .arg(q(*local, QStringLiteral("Num")), q(*local, QStringLiteral("PNUM")))))
         postcodes.insert(r[0].toString());
     ASSERT_FALSE(postcodes.isEmpty());
     QSet<QString> ids;
     int children = 0, elderly = 0, adults = 0;
-    const auto rows = select(*data, QStringLiteral("SELECT name, id, gender, postcode, hphone, wphone, gsm, email, guardian, "
-                                                   "guardian_id, type, punique, address0 FROM Patient ORDER BY punique"));
+    const auto rows = select(*data,
+        QStringLiteral("SELECT name, id, gender, postcode, hphone, wphone, gsm, email, guardian, "
+                       "guardian_id, type, punique, address0 FROM Patient ORDER BY punique"));
     ASSERT_EQ(rows.size(), 150);
     int expected = 1;
     for (const QVariantList &r : rows) {
         const QString name = r[0].toString(), id = r[1].toString();
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(r[11].toInt(), expected++);   // numbers 1..N, none skipped or repeated
+        EXPECT_EQ(r[11].toInt(), expected++); // numbers 1..N, none skipped or repeated
         EXPECT_LE(name.size(), 36);
         EXPECT_TRUE(Kt_valid(id)) << id.toStdString();
         EXPECT_EQ(id, Kt_hyphenate(id));
@@ -165,13 +170,18 @@ TEST_F(GeneratedPractice, PatientsHaveValidIdsNamesGendersAddressesAndPhones)
         EXPECT_EQ(r[2].toByteArray(), QByteArray(1, char(Gender_code_from_name(name))));
         EXPECT_TRUE(postcodes.contains(r[3].toString())) << r[3].toString().toStdString();
         EXPECT_FALSE(r[12].toString().isEmpty());
-        for (int c : {4, 5})
-            if (!r[c].toString().isEmpty())
+        for (int c : { 4, 5 }) {
+            if (!r[c].toString().isEmpty()) {
                 EXPECT_TRUE(Phone_valid(r[c].toString()) && Phone_display(r[c].toString(), true) == r[c].toString());
-        if (!r[6].toString().isEmpty())
-            EXPECT_TRUE(Phone_valid(r[6].toString()) && Phone_is_mobile(r[6].toString())) << r[6].toString().toStdString();
-        if (!r[7].toString().isEmpty())
+            }
+        }
+        if (!r[6].toString().isEmpty()) {
+            EXPECT_TRUE(Phone_valid(r[6].toString()) && Phone_is_mobile(r[6].toString()))
+                << r[6].toString().toStdString();
+        }
+        if (!r[7].toString().isEmpty()) {
             EXPECT_TRUE(Email_valid(r[7].toString())) << r[7].toString().toStdString();
+        }
         // Fee class by age, guardians for children only.
         const int age = Kt_age(id);
         const QString type = r[10].toString();
@@ -208,13 +218,15 @@ TEST_F(GeneratedPractice, CardTotalsPostingsAndNumbersAgree)
     // kost and paid are the card's charges and payments.
     QMap<int, QPair<qint64, qint64>> sums;
     QMap<QPair<int, int>, QVariantList> lines;
-    for (const QVariantList &r : select(*data, QStringLiteral("SELECT punique, num, rsum, flags, bokf, number, text FROM rec"))) {
+    for (const QVariantList &r :
+        select(*data, QStringLiteral("SELECT punique, num, rsum, flags, bokf, number, text FROM rec"))) {
         const bool payment = (r[3].toInt() & 0x300) == 0x300;
         (payment ? sums[r[0].toInt()].second : sums[r[0].toInt()].first) += r[2].toInt();
-        lines.insert({r[0].toInt(), r[1].toInt()}, r);
+        lines.insert({ r[0].toInt(), r[1].toInt() }, r);
         EXPECT_LE(r[6].toString().size(), 31);
-        if (payment)
+        if (payment) {
             EXPECT_FALSE(r[5].toString().isEmpty());
+        }
     }
     for (const QVariantList &r : select(*data, QStringLiteral("SELECT punique, kost, paid FROM Patient"))) {
         EXPECT_EQ(qint64(r[1].toDouble()), sums[r[0].toInt()].first);
@@ -223,10 +235,11 @@ TEST_F(GeneratedPractice, CardTotalsPostingsAndNumbersAgree)
     // Every posted line has one posting; each posting names a posted line with its amount;
     // an invoice number belongs to one patient and one day.
     QMap<QPair<int, int>, int> postingsOfLine;
-    QMap<int, QPair<int, int>> invoice;   // number -> (patient, day)
+    QMap<int, QPair<int, int>> invoice; // number -> (patient, day)
     int maxNumber = 0;
-    for (const QVariantList &r : select(*data, QStringLiteral("SELECT Dags, Uniq, Lina, Flags, Upph, numer FROM faerslur"))) {
-        const QPair<int, int> key{r[1].toInt(), r[2].toInt()};
+    for (const QVariantList &r :
+        select(*data, QStringLiteral("SELECT Dags, Uniq, Lina, Flags, Upph, numer FROM faerslur"))) {
+        const QPair<int, int> key { r[1].toInt(), r[2].toInt() };
         ASSERT_TRUE(lines.contains(key));
         const QVariantList &l = lines[key];
         const bool payment = (l[3].toInt() & 0x300) == 0x300;
@@ -238,9 +251,10 @@ TEST_F(GeneratedPractice, CardTotalsPostingsAndNumbersAgree)
         const int n = r[5].toInt();
         EXPECT_GT(n, 0);
         maxNumber = qMax(maxNumber, n);
-        if (invoice.contains(n))
+        if (invoice.contains(n)) {
             EXPECT_EQ(invoice[n], qMakePair(r[1].toInt(), r[0].toInt()));
-        invoice.insert(n, {r[1].toInt(), r[0].toInt()});
+        }
+        invoice.insert(n, { r[1].toInt(), r[0].toInt() });
     }
     for (auto it = lines.cbegin(); it != lines.cend(); ++it)
         EXPECT_EQ(postingsOfLine.value(it.key()), it.value()[4].toBool() ? 1 : 0);
@@ -255,13 +269,15 @@ TEST_F(GeneratedPractice, ToothStatusesFollowTheCard)
 {
     // The last card line with a chart effect on a tooth decides what the chart shows there.
     QMap<int, QList<QVariantList>> byPatient;
-    for (const QVariantList &r : select(*data, QStringLiteral("SELECT punique, effect, flags FROM rec ORDER BY punique, num")))
+    for (const QVariantList &r :
+        select(*data, QStringLiteral("SELECT punique, effect, flags FROM rec ORDER BY punique, num")))
         byPatient[r[0].toInt()] << r;
     int checked = 0;
-    QStringList cols{QStringLiteral("punique"), QStringLiteral("tooth_format")};
+    QStringList cols { QStringLiteral("punique"), QStringLiteral("tooth_format") };
     for (int i = 0; i < kTennur; ++i)
         cols << toothFieldName(i);
-    for (const QVariantList &p : select(*data, QStringLiteral("SELECT %1 FROM Patient").arg(cols.join(QLatin1Char(','))))) {
+    for (const QVariantList &p :
+        select(*data, QStringLiteral("SELECT %1 FROM Patient").arg(cols.join(QLatin1Char(','))))) {
         EXPECT_EQ(p[1].toInt() & 1, 1);
         std::array<TannFaersla, kTennur> teeth;
         for (int i = 0; i < kTennur; ++i) {
@@ -270,8 +286,8 @@ TEST_F(GeneratedPractice, ToothStatusesFollowTheCard)
             teeth[size_t(i)] = TannFaersla::fraBaetum(b);
             EXPECT_EQ(teeth[size_t(i)].dmf(), teeth[size_t(i)].reiknadDmf());
         }
-        QMap<int, int> lastWhole;                 // tooth -> code
-        QMap<QPair<int, int>, int> lastSurface;   // (tooth, place) -> state
+        QMap<int, int> lastWhole; // tooth -> code
+        QMap<QPair<int, int>, int> lastSurface; // (tooth, place) -> state
         for (const QVariantList &l : byPatient.value(p[0].toInt())) {
             const int effect = l[1].toInt(), flags = l[2].toInt();
             const int tooth = (flags >> 16) & 0xFF, surfaces = (quint32(flags) >> 24) & 0xFF;
@@ -280,14 +296,15 @@ TEST_F(GeneratedPractice, ToothStatusesFollowTheCard)
             if (effect >= 768 && effect <= 799)
                 lastWhole[tooth] = effect - 768;
             if (effect >= 256 && effect <= 264) {
-                static const int places[5] = {StadurM, StadurO, StadurD, StadurL, StadurB};
+                static const int places[5] = { StadurM, StadurO, StadurD, StadurL, StadurB };
                 for (int bit = 0; bit < 5; ++bit)
                     if (surfaces & (1 << bit))
-                        lastSurface[{tooth, places[bit]}] = effect - 256;
+                        lastSurface[{ tooth, places[bit] }] = effect - 256;
             }
         }
         for (auto it = lastWhole.cbegin(); it != lastWhole.cend(); ++it, ++checked)
-            EXPECT_EQ(teeth[size_t(it.key())].stada(), it.value()) << "patient " << p[0].toInt() << " tooth " << it.key();
+            EXPECT_EQ(teeth[size_t(it.key())].stada(), it.value())
+                << "patient " << p[0].toInt() << " tooth " << it.key();
         for (auto it = lastSurface.cbegin(); it != lastSurface.cend(); ++it, ++checked)
             EXPECT_EQ(teeth[size_t(it.key().first)].flotur(it.key().second), it.value())
                 << "patient " << p[0].toInt() << " tooth " << it.key().first;
@@ -304,11 +321,12 @@ TEST_F(GeneratedPractice, ToothStatusesFollowTheCard)
 
 TEST_F(GeneratedPractice, AppointmentBookHoldsNoOverlapAndNextDatesAgree)
 {
-    QMap<QPair<int, int>, quint64> taken;   // (day, practitioner) -> slots
+    QMap<QPair<int, int>, quint64> taken; // (day, practitioner) -> slots
     QMap<int, int> first;
     const int today = Day_today();
     int future = 0, blocked = 0;
-    for (const QVariantList &r : select(*data, QStringLiteral("SELECT Dags, Slot, Uniq, Flags, Len FROM dagbok ORDER BY Dags, Slot"))) {
+    for (const QVariantList &r :
+        select(*data, QStringLiteral("SELECT Dags, Slot, Uniq, Flags, Len FROM dagbok ORDER BY Dags, Slot"))) {
         const int day = r[0].toInt(), slot = r[1].toInt(), uniq = r[2].toInt(), len = r[4].toInt();
         ASSERT_GE(len, 1);
         const int s = slot % 100, practitioner = slot / 100;
@@ -369,7 +387,8 @@ TEST(DemoPracticeRun, StoppingRemovesWhatWasMadeAndAnExistingStoreIsNeverTouched
     QTemporaryDir dir;
     QString err;
     int calls = 0;
-    EXPECT_FALSE(makeDemoPractice(smallPractice(dir.path()), [&](const QString &, int) { return ++calls < 3; }, nullptr, &err));
+    EXPECT_FALSE(makeDemoPractice(
+        smallPractice(dir.path()), [&](const QString &, int) { return ++calls < 3; }, nullptr, &err));
     EXPECT_EQ(err, QString::fromUtf8(kDemoStopped));
     EXPECT_FALSE(QFile::exists(StoreLocation::sqliteFolder(dir.filePath(QStringLiteral("DB")), Folder::Data).path));
 
@@ -387,10 +406,12 @@ TEST(DemoPracticeRun, StoppingRemovesWhatWasMadeAndAnExistingStoreIsNeverTouched
     EXPECT_EQ(f.readAll(), before);
 
     // The command line keeps it with /keep, and refuses to overwrite it without.
-    const QStringList args{QStringLiteral("/demo"), dir.path(), QStringLiteral("/patients"), QStringLiteral("20"), QStringLiteral("/keep")};
+    const QStringList args { QStringLiteral("/demo"), dir.path(), QStringLiteral("/patients"), QStringLiteral("20"),
+        QStringLiteral("/keep") };
     EXPECT_EQ(runDemoCommand(args), 0);
     EXPECT_EQ(runDemoCommand(args.mid(0, 4)), 1);
-    EXPECT_EQ(runDemoCommand({QStringLiteral("/demo"), dir.path(), QStringLiteral("/patients"), QStringLiteral("x")}), 2);
+    EXPECT_EQ(
+        runDemoCommand({ QStringLiteral("/demo"), dir.path(), QStringLiteral("/patients"), QStringLiteral("x") }), 2);
 }
 
 // ---- The window -------------------------------------------------------------------------------
@@ -425,7 +446,8 @@ TEST(TDemoFormWindow, MakesAPracticeWithProgressAndStopsOnRequest)
     QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
     QTest::mouseClick(make, Qt::LeftButton);
     EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("L_stada"))->text(), QString::fromUtf8(kDemoStopped));
-    EXPECT_FALSE(QFile::exists(StoreLocation::sqliteFolder(dir.filePath(QStringLiteral("stofa/DB")), Folder::Data).path));
+    EXPECT_FALSE(
+        QFile::exists(StoreLocation::sqliteFolder(dir.filePath(QStringLiteral("stofa/DB")), Folder::Data).path));
 
     // Run to the end: the report names every table.
     count->setValue(12);

@@ -48,14 +48,15 @@ struct SqlitePractice {
         ASSERT_TRUE(s) << err.toStdString();
         Table p(s.get(), QStringLiteral("Patient.DB"));
         ASSERT_TRUE(p.open(&err)) << err.toStdString();
-        const QStringList names = {QStringLiteral("Örn Þórsson"), QStringLiteral("Ásta Jónsdóttir"), QStringLiteral("Anna Bjarnadóttir"),
-                                   QStringLiteral("Ævar Ðóri"), QStringLiteral("O'Brien \"Jón\"")};
+        const QStringList names = { QStringLiteral("Örn Þórsson"), QStringLiteral("Ásta Jónsdóttir"),
+            QStringLiteral("Anna Bjarnadóttir"), QStringLiteral("Ævar Ðóri"), QStringLiteral("O'Brien \"Jón\"") };
         for (int i = 0; i < names.size(); ++i) {
             ASSERT_TRUE(p.append(&err));
             p.setValue(QStringLiteral("punique"), i + 10);
             p.setValue(QStringLiteral("name"), names[i]);
             p.setValue(QStringLiteral("kost"), 1234.5 * i);
-            p.setValue(QStringLiteral("tooth_strukt05"), QByteArray("\x01\x00\x02\xff\x00\x00\x00\x00\x00\x00\x07", 11));
+            p.setValue(
+                QStringLiteral("tooth_strukt05"), QByteArray("\x01\x00\x02\xff\x00\x00\x00\x00\x00\x00\x07", 11));
             ASSERT_TRUE(p.post(&err)) << err.toStdString();
         }
         Table t(s.get(), QStringLiteral("TEXTI.DB"));
@@ -105,15 +106,17 @@ void expectPractice(const StoreLocation &where)
     QStringList names;
     for (p.first(); !p.eof(); p.next())
         names << p.text(QStringLiteral("name"));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Anna Bjarnadóttir"), QStringLiteral("Ásta Jónsdóttir"),
-                                   QStringLiteral("O'Brien \"Jón\""), QStringLiteral("Ævar Ðóri"), QStringLiteral("Örn Þórsson")}))
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Anna Bjarnadóttir"), QStringLiteral("Ásta Jónsdóttir"),
+            QStringLiteral("O'Brien \"Jón\""), QStringLiteral("Ævar Ðóri"), QStringLiteral("Örn Þórsson") }))
         << "Icelandic order on the copy";
     p.setIndexName(QString());
-    ASSERT_TRUE(p.findKey({12}));
+    ASSERT_TRUE(p.findKey({ 12 }));
     EXPECT_DOUBLE_EQ(p.number(QStringLiteral("kost")), 2469.0);
-    EXPECT_EQ(p.bytes(QStringLiteral("tooth_strukt05")), QByteArray("\x01\x00\x02\xff\x00\x00\x00\x00\x00\x00\x07", 11));
+    EXPECT_EQ(
+        p.bytes(QStringLiteral("tooth_strukt05")), QByteArray("\x01\x00\x02\xff\x00\x00\x00\x00\x00\x00\x07", 11));
     Table t(s.get(), QStringLiteral("TEXTI.DB"));
-    ASSERT_TRUE(t.open(&err) && t.findKey({10}));
+    ASSERT_TRUE(t.open(&err) && t.findKey({ 10 }));
     EXPECT_EQ(t.text(QStringLiteral("Text")), QString(QStringLiteral("Löng athugasemd. ")).repeated(200));
     Table d(s.get(), QStringLiteral("FylgiSkj.DB"));
     ASSERT_TRUE(d.open(&err)) << err.toStdString();
@@ -122,9 +125,10 @@ void expectPractice(const StoreLocation &where)
     for (d.first(); !d.eof(); d.next()) {
         numbers << d.integer(QStringLiteral("Ser"));
         EXPECT_EQ(d.bytes(QStringLiteral("Blob")).size(), 5000 + (numbers.size() == 1 ? 0 : 2));
-        EXPECT_EQ(quint8(d.bytes(QStringLiteral("Blob")).at(100)), quint8((100 * 7 + (numbers.size() == 1 ? 0 : 2)) & 0xff));
+        EXPECT_EQ(
+            quint8(d.bytes(QStringLiteral("Blob")).at(100)), quint8((100 * 7 + (numbers.size() == 1 ? 0 : 2)) & 0xff));
     }
-    EXPECT_EQ(numbers, (QList<int>{1, 3})) << "AutoInc numbers kept";
+    EXPECT_EQ(numbers, (QList<int> { 1, 3 })) << "AutoInc numbers kept";
     // A new document numbers on after the copied ones.
     ASSERT_TRUE(d.append(&err));
     d.setValue(QStringLiteral("Uniq"), 11);
@@ -135,8 +139,8 @@ void expectPractice(const StoreLocation &where)
 std::vector<std::string> targets()
 {
     if (pgServerAvailable())
-        return {"sqlite", "postgres"};
-    return {"sqlite"};
+        return { "sqlite", "postgres" };
+    return { "sqlite" };
 }
 
 class StoreCopyTest : public ::testing::TestWithParam<std::string> {
@@ -232,45 +236,46 @@ TEST_P(StoreCopyTest, AFailureLeavesTheTargetAsItWas)
     SqlitePractice second(false);
     {
         QString err;
-        std::unique_ptr<Store> s = Store::open(storeLocationFor(second.data, Folder::Data), Folder::Data,
-                                               Store::OpenMode::Existing, &err);
+        std::unique_ptr<Store> s
+            = Store::open(storeLocationFor(second.data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
         ASSERT_TRUE(s);
         const SqlDialect &d = s->dialect();
         // Two patients with one number (the key's index dropped behind the engine's back): the
         // target's key refuses the second, half-way through the copy.
         const TableDef *patient = findTable(QStringLiteral("Patient.DB"));
         ASSERT_TRUE(s->execDirect(d.dropIndex(*patient, QString()), &err)) << err.toStdString();
-        for (const QString &name : {QStringLiteral("Fyrri"), QStringLiteral("Seinni")})
+        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
             ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                                     .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
-                                         d.quoteName(QStringLiteral("name"))),
-                                {77, name}, &err))
+                                        d.quoteName(QStringLiteral("name"))),
+                { 77, name }, &err))
                 << err.toStdString();
     }
     o.from = second.data;
     o.replace = true;
     const StoreCopyReport r = copyStore(o);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QString::fromUtf8("ekkert var afritað"), Qt::CaseInsensitive)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8("ekkert var afritað"), Qt::CaseInsensitive))
+        << r.error.toStdString();
     EXPECT_EQ(count(targetLocation(), QStringLiteral("Patient.DB")), 5) << "the first copy is untouched";
     EXPECT_EQ(count(targetLocation(), QStringLiteral("FylgiSkj.DB")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, StoreCopyTest, ::testing::ValuesIn(targets()),
-                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 
 TEST(StoreCopyCommand, ArgumentsAndSecrets)
 {
-    EXPECT_TRUE(isStoreCopyCommand({QStringLiteral("/COPY"), QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_FALSE(isStoreCopyCommand({QStringLiteral("/demo")}));
-    EXPECT_EQ(runStoreCopyCommand({QStringLiteral("/copy"), QStringLiteral("only-one")}), 2);
+    EXPECT_TRUE(isStoreCopyCommand({ QStringLiteral("/COPY"), QStringLiteral("a"), QStringLiteral("b") }));
+    EXPECT_FALSE(isStoreCopyCommand({ QStringLiteral("/demo") }));
+    EXPECT_EQ(runStoreCopyCommand({ QStringLiteral("/copy"), QStringLiteral("only-one") }), 2);
 
     SqlitePractice source;
     // A password on the command line is refused and never repeated.
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const int rc = runStoreCopyCommand({QStringLiteral("/copy"), source.data,
-                                        QStringLiteral("postgresql://vorp:Leyndo123@127.0.0.1:1/vorp")});
+    const int rc = runStoreCopyCommand(
+        { QStringLiteral("/copy"), source.data, QStringLiteral("postgresql://vorp:Leyndo123@127.0.0.1:1/vorp") });
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, 1);
@@ -280,7 +285,7 @@ TEST(StoreCopyCommand, ArgumentsAndSecrets)
 
     QTemporaryDir target;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(runStoreCopyCommand({QStringLiteral("/copy"), source.data, target.path()}), 0);
+    EXPECT_EQ(runStoreCopyCommand({ QStringLiteral("/copy"), source.data, target.path() }), 0);
     const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_NE(report.find("Patient.DB"), std::string::npos) << report;
     EXPECT_EQ(count(storeLocationFor(target.path(), Folder::Data), QStringLiteral("Patient.DB")), 5);
@@ -318,7 +323,8 @@ TEST(TStoreCopyForm, CopiesAndAsksBeforeReplacing)
     QTest::keyClicks(from, source.data);
     QTest::keyClicks(to, target.path());
     QTest::mouseClick(go, Qt::LeftButton);
-    EXPECT_TRUE(report->toPlainText().contains(QString::fromUtf8("talning stemmir"))) << report->toPlainText().toStdString();
+    EXPECT_TRUE(report->toPlainText().contains(QString::fromUtf8("talning stemmir")))
+        << report->toPlainText().toStdString();
     EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Afritun lokið"))) << prompts.last().toStdString();
 
     // Again: refused, since the target now holds data.

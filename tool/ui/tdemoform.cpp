@@ -21,7 +21,7 @@ namespace glimra {
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-}
+} // namespace
 
 TDemoForm::TDemoForm(QWidget *parent) : QDialog(parent)
 {
@@ -122,7 +122,8 @@ bool TDemoForm::buaTil()
     M_skyrsla->clear();
     DemoReport report;
     QString err;
-    const bool ok = makeDemoPractice(o, [this](const QString &line, int percent) { return progress(line, percent); }, &report, &err);
+    const bool ok = makeDemoPractice(
+        o, [this](const QString &line, int percent) { return progress(line, percent); }, &report, &err);
     m_running = false;
     B_bua_til->setEnabled(true);
     B_stoppa->setEnabled(false);

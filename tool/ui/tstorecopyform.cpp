@@ -19,7 +19,7 @@ namespace glimra {
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-}
+} // namespace
 
 TStoreCopyForm::TStoreCopyForm(QWidget *parent) : QDialog(parent)
 {
@@ -45,7 +45,7 @@ TStoreCopyForm::TStoreCopyForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(new QLabel(tr8("Lykilorð gagnagrunnsþjóns er lesið úr lykilorðaskrá PostgreSQL (pgpass), "
                                      "aldrei úr slóðinni."),
-                                 this));
+        this));
     layout->addWidget(CB_yfirskrifa);
     layout->addWidget(B_afrita);
     layout->addWidget(M_skyrsla, 1);
@@ -63,8 +63,9 @@ bool TStoreCopyForm::afrita()
         Show_error(tr8("Tilgreindu hvaðan og hvert á að afrita."));
         return false;
     }
-    if (o.replace && !Ask_confirm(tr8("Öllum gögnum stofunnar sem fyrir eru í markinu verður skipt út fyrir gögn "
-                                      "upprunans. Halda áfram?")))
+    if (o.replace
+        && !Ask_confirm(tr8("Öllum gögnum stofunnar sem fyrir eru í markinu verður skipt út fyrir gögn "
+                            "upprunans. Halda áfram?")))
         return false;
     M_skyrsla->clear();
     B_afrita->setEnabled(false);
