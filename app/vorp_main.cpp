@@ -2,8 +2,8 @@
 #include "card/ui/cardhost.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
-#include "settings/datastorelink.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/datastorelink.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QApplication>
 

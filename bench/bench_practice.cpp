@@ -12,8 +12,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
-#include "settings/datastorelink.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/datastorelink.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "card/ui/cardhost.h"
 #include "datastore/dataform.h"
 #include "settings/componentstore.h"
-#include "settings/ui/tmainform.h"
+#include "shell/ui/tmainform.h"
 #include "testsupport/fakes.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "datastore/dataform.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
-#include "settings/ui/tmainform.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/ui/tmainform.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QAction>
 #include <QCoreApplication>

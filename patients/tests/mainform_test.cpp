@@ -5,7 +5,7 @@
 #include "patients/ui/patientscontroller.h"
 #include "patients/ui/stofnpage.h"
 #include "settings/componentstore.h"
-#include "settings/ui/tmainform.h"
+#include "shell/ui/tmainform.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "datastore/dataform.h"
 #include "patients/ui/patientscontroller.h"
 #include "patients/ui/saekjapage.h"
-#include "settings/ui/tmainform.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/ui/tmainform.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QAction>
 #include <QEvent>

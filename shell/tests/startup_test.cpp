@@ -2,9 +2,9 @@
 #include "foundation/ansi.h"
 #include "foundation/eventlog.h"
 #include "programfolder.h"
-#include "settings/ui/tbackform.h"
-#include "settings/ui/tmainform.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/ui/tbackform.h"
+#include "shell/ui/tmainform.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // (menuItem()) and register their hooks.
 #include "settings/componentstore.h"
 #include "settings/settings.h"
-#include "settings/startup.h"
+#include "shell/startup.h"
 
 #include <QImage>
 #include <QMainWindow>

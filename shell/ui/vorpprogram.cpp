@@ -1,8 +1,8 @@
-#include "settings/ui/vorpprogram.h"
+#include "shell/ui/vorpprogram.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
-#include "settings/ui/tbackform.h"
-#include "settings/ui/tmainform.h"
+#include "shell/ui/tbackform.h"
+#include "shell/ui/tmainform.h"
 
 #include <QApplication>
 #include <QFileInfo>

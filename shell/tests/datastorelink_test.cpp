@@ -2,9 +2,9 @@
 // elsewhere without a store stops the start with the folder's message.
 #include "datastore/dataform.h"
 #include "programfolder.h"
-#include "settings/datastorelink.h"
-#include "settings/ui/tmainform.h"
-#include "settings/ui/vorpprogram.h"
+#include "shell/datastorelink.h"
+#include "shell/ui/tmainform.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

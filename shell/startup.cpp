@@ -1,4 +1,4 @@
-#include "settings/startup.h"
+#include "shell/startup.h"
 #include "foundation/seams.h"
 
 #include <QDir>

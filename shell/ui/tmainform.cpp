@@ -1,10 +1,10 @@
-#include "settings/ui/tmainform.h"
+#include "shell/ui/tmainform.h"
 #include "foundation/displaytexts.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
 #include "foundation/ui/windowplacement.h"
-#include "settings/ui/tbackform.h"
 #include "settings/ui/windowplacement.h"
+#include "shell/ui/tbackform.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Joins the data store to the start: registers the start-up hooks that look for the patient
 // table and the name index in the store, and the one that creates and opens the data module
 // (TDataForm) at its place in the start. Programs call installDataStoreHooks() once.
-#include "settings/startup.h"
+#include "shell/startup.h"
 
 namespace glimra {
 

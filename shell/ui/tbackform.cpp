@@ -1,4 +1,4 @@
-#include "settings/ui/tbackform.h"
+#include "shell/ui/tbackform.h"
 
 #include <QLabel>
 

@@ -2,7 +2,7 @@
 // The program entry of Vorp: the one-instance rule, the main window with its creation handler,
 // the windows of the later subsystems in their order with the data module among them.
 #include "settings/componentstore.h"
-#include "settings/startup.h"
+#include "shell/startup.h"
 
 #include <QStringList>
 #include <functional>

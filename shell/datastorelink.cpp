@@ -1,4 +1,4 @@
-#include "settings/datastorelink.h"
+#include "shell/datastorelink.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
 
