@@ -187,42 +187,36 @@ TEST(Startup, MainWindowHasItsSixPagesAndStartsWithoutAPatient)
     }
 }
 
-TEST(Startup, StartupChecksShowTheirMessages)
+TEST(Startup, AFailedCheckShowsItsMessageAndNoMainWindow)
 {
-    struct Case {
-        const char *name;
-        std::function<void(ProgramFolder &)> prepare;
-        QString kind;
-        QString text; // "{}" stands for the folder
-    } cases[] = {
-        { "old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); },
-            QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)") },
-        { "no printer format", [](ProgramFolder &pf) { pf.write(QStringLiteral("Vorp.ini"), "[Path]\nDB=\\DB\n"); },
-            QStringLiteral("warning"), QStringLiteral("Úrelt INI-format (Prentarar)") },
-        { "no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); },
-            QStringLiteral("error"),
-            QStringLiteral(
-                "Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB") },
-        { "no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
-            QStringLiteral("error"),
-            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp") },
-        { "no lower jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp"))); },
-            QStringLiteral("error"),
-            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ne8.bmp") },
-    };
-    for (const Case &c : cases) {
-        ScriptedPrompts prompts;
-        ProgramFolder pf;
-        c.prepare(pf);
+    // The checks themselves are tested without a window (startupsequence_test.cpp).
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp")));
+    VorpProgram program(optionsFor(pf));
+    EXPECT_FALSE(program.start({}));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompts.shown()[0].text.endsWith(QStringLiteral("ne8.bmp")));
+    EXPECT_FALSE(anyMainWindow());
+}
+
+TEST(Startup, ApplicationTitleIsGlimraUntilTheSettingsNameTheOwner)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    QString titleInHandler;
+    {
         VorpProgram program(optionsFor(pf));
-        EXPECT_FALSE(program.start({})) << c.name;
-        ASSERT_EQ(prompts.shown().size(), 1u) << c.name;
-        EXPECT_EQ(prompts.shown()[0].kind, c.kind) << c.name;
-        QString expected = c.text;
-        expected.replace(QStringLiteral("{}"), QDir::toNativeSeparators(QDir(pf.path()).absolutePath()));
-        EXPECT_EQ(prompts.shown()[0].text, expected) << c.name;
-        EXPECT_FALSE(anyMainWindow()) << c.name;
+        // Before the settings are read the title is the product's name.
+        startupHooks().prepareDataFolder = [&](const QString &, const QString &, const QString &) {
+            titleInHandler = QGuiApplication::applicationDisplayName();
+        };
+        ASSERT_TRUE(program.start({}));
+        startupHooks().prepareDataFolder = nullptr;
     }
+    EXPECT_EQ(titleInHandler, QStringLiteral("Glimra"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tannlæknastofan"));
 }
 
 TEST(Startup, MissingNameIndexWarnsAndGoesOn)

@@ -4,6 +4,7 @@
 #include "foundation/seams.h"
 #include "foundation/ui/windowplacement.h"
 #include "settings/ui/windowplacement.h"
+#include "shell/startupsequence.h"
 #include "shell/ui/tbackform.h"
 
 #include <QAction>
@@ -361,14 +362,7 @@ void TMainform::FormCreate()
     // The event log file is set first so that the opening line reaches it.
     setEventLogFile(s.logFile);
     Log_event(QStringLiteral("FormCreate"), QStringLiteral("Fyrir lestur stillinga úr Common.ini og Vorp.ini"));
-
-    // 2. Folders.
     m_nameLabel->clear();
-    makeProgramFolders(s);
-
-    // 3. Display texts: the program-wide list, with the settings' own texts (status marks) first.
-    m_settings.loadDisplayTexts(resourcePath(s, QStringLiteral("Text.txt")));
-    Load_display_texts(resourcePath(s, QStringLiteral("Text.txt")));
     setDisplayTextSource([this](const QString &key) { return m_settings.displayTexts().value(key); });
     setWindowRestorer([this](QWidget *window, const QString &name) { Restore_window(m_settings, window, name); });
 
@@ -376,47 +370,15 @@ void TMainform::FormCreate()
     showPage(QStringLiteral("Sækja"));
     Close_patient();
 
-    // 5. Vorp.ini.
-    const QString vorpIni = findFileNoCase(s.programFolder, QStringLiteral("Vorp.ini"));
-    if (vorpIni.isEmpty()) {
-        Show_error(startup_text::noVorpIni);
+    // 2, 3, 5-10, 13 and 14: the steps that need no window.
+    const StartupOutcome out = runStartupSteps(m_settings, s);
+    showStartupNotices(out.notices);
+    if (out.failed) {
         s.StartupFailed = true;
         return;
     }
 
-    // 6. The shared settings file, after mapping its drive when needed.
-    m_settings.openLocal(vorpIni);
-    m_settings.readCommon();
-    mapSharedDrive(m_settings);
-    m_settings.openShared(m_settings.sharedSettingsPath());
-
-    // 7. The printer-section format, then the settings in their order.
-    if (m_settings.readIniFormat() <= 1) {
-        Show_warning(startup_text::oldIniFormat);
-        s.StartupFailed = true;
-        return;
-    }
-    m_settings.readFirstPart(s.programFolder, resourcePath(s, QStringLiteral("takkar.txt")));
-    s.DataDir = m_settings.dataDir();
-    s.LocalDir = m_settings.localDir();
-
-    // 8. The data folder.
-    if (startupHooks().prepareDataFolder)
-        startupHooks().prepareDataFolder(s.DataDir, s.LocalDir, s.programFolder);
-    QString message;
-    if (!checkDataFolder(s.DataDir, &message)) {
-        Show_error(message);
-        s.StartupFailed = true;
-        return;
-    }
-
-    // 9. The name index of the flexible search.
-    if (m_settings.flag(QStringLiteral("Options"), QStringLiteral("Flex_search")) && nameIndexMissing(s.DataDir))
-        Show_warning(startup_text::noNameIndex);
-
-    // 10. The rest of the settings; write Vorp.ini back.
-    m_settings.vault().setKeyFolders({ s.DataDir, s.programFolder });
-    m_settings.readSecondPart();
+    // 10. The log flag takes the designed check mark; the column widths of the result list.
     logLevels().basic = menuItem(QStringLiteral("M_debug"))->isChecked();
     menuItem(QStringLiteral("M_logview"))->setVisible(logLevels().basic);
     {
@@ -429,31 +391,18 @@ void TMainform::FormCreate()
                 header->resizeSection(i, w);
         }
     }
-    const QString siPath = m_settings.text(Settings::insurerSection(), QStringLiteral("SIpath"));
-    if (!siPath.isEmpty())
-        QDir().mkpath(siPath);
-    QString writeError;
-    if (!m_settings.closeFiles(&writeError))
-        Log_event(QStringLiteral("FormCreate"), QStringLiteral("Vorp.ini: ") + writeError);
 
     // 11. Title and the first shortcuts.
+    QGuiApplication::setApplicationDisplayName(out.applicationTitle);
     registerFirstShortcuts();
 
     // 12. Placement; registry button; imaging buttons; lock clearing.
     Restore_window(m_settings, this, QStringLiteral("Aðal"));
     applySettings();
 
-    // 13. Printer control texts and character tables.
-    loadPrintResources(s);
-
     // 14. The chart pictures.
-    if (!checkJawPictures(s, &message)) {
-        Show_error(message);
-        s.StartupFailed = true;
-        return;
-    }
-    m_upperJaw.load(resourcePath(s, QStringLiteral("ef8.bmp")));
-    m_lowerJaw.load(resourcePath(s, QStringLiteral("ne8.bmp")));
+    m_upperJaw = out.upperJaw;
+    m_lowerJaw = out.lowerJaw;
 
     // 15. The card's shortcuts; the receipt item.
     registerCardShortcuts();

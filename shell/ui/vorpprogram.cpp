@@ -45,6 +45,8 @@ bool VorpProgram::start(const QStringList &arguments)
         Show_error(startup_text::alreadyRunning);
         return false;
     }
+    // 2. The application title is the product's name until the settings name the owner.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glimra"));
 
     QString programDir = m_options.programDir;
     if (programDir.isEmpty())

@@ -1,0 +1,97 @@
+// The start-up steps without a window: what the start decides and what the window must show.
+#include "programfolder.h"
+#include "shell/startupsequence.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace glimra;
+using namespace glimra::test;
+
+namespace {
+struct StartRun {
+    Settings settings;
+    ProgramState state;
+    StartupOutcome out;
+    explicit StartRun(const ProgramFolder &pf)
+    {
+        initProgramState(state, pf.path());
+        out = runStartupSteps(settings, state);
+    }
+    QString shown() const
+    {
+        QStringList texts;
+        for (const StartupNotice &n : out.notices)
+            texts << n.text;
+        return texts.join(QLatin1Char('|'));
+    }
+};
+
+QString folderOf(const ProgramFolder &pf) { return QDir::toNativeSeparators(QDir(pf.path()).absolutePath()); }
+} // namespace
+
+TEST(StartupSteps, AGoodProgramFolderStartsWithTheOwnersTitleAndThePictures)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.appendIni("[Stofa]\nEigandi=Tannsi ehf.");
+    StartRun r(pf);
+    EXPECT_FALSE(r.out.failed) << r.shown().toStdString();
+    EXPECT_TRUE(r.out.notices.isEmpty()) << r.shown().toStdString();
+    EXPECT_EQ(r.out.applicationTitle, QStringLiteral("Tannsi ehf."));
+    EXPECT_FALSE(r.out.upperJaw.isNull());
+    EXPECT_FALSE(r.out.lowerJaw.isNull());
+    EXPECT_EQ(r.state.DataDir, QDir(pf.file(QStringLiteral("DB"))).absolutePath());
+    EXPECT_EQ(r.state.charTables.value(QStringLiteral("PC861")).size(), 123);
+    EXPECT_TRUE(QDir(pf.file(QStringLiteral("Afrit"))).exists());
+    // Nothing was shown: the steps only say what the window must show.
+    EXPECT_TRUE(prompts.texts().isEmpty());
+}
+
+TEST(StartupSteps, WithoutAnOwnerTheTitleStaysGlimra)
+{
+    ProgramFolder pf;
+    pf.write(QStringLiteral("Vorp.ini"), pf.read(QStringLiteral("Vorp.ini")).replace("Eigandi=", "Eigandi_x="));
+    StartRun r(pf);
+    EXPECT_FALSE(r.out.failed) << r.shown().toStdString();
+    EXPECT_EQ(r.out.applicationTitle, QStringLiteral("Glimra"));
+}
+
+TEST(StartupSteps, EachCheckEndsTheStartWithItsMessage)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ProgramFolder &)> prepare;
+        MsgKind kind;
+        QString text; // "{}" stands for the program folder
+        bool failed = true;
+    } cases[] = {
+        { "no Vorp.ini", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("Vorp.ini"))); }, MsgKind::Error,
+            QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu.") },
+        { "old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); }, MsgKind::Warning,
+            QStringLiteral("Úrelt INI-format (Prentarar)") },
+        { "no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); },
+            MsgKind::Error,
+            QStringLiteral(
+                "Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB") },
+        { "no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
+            MsgKind::Error,
+            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp") },
+        { "no lower jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ne8.bmp"))); },
+            MsgKind::Error,
+            QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ne8.bmp") },
+        { "name index missing", [](ProgramFolder &pf) { pf.appendIni("[Options]\nFlex_search=1"); }, MsgKind::Warning,
+            QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool"), false },
+    };
+    for (const Case &c : cases) {
+        ProgramFolder pf;
+        c.prepare(pf);
+        StartRun r(pf);
+        EXPECT_EQ(r.out.failed, c.failed) << c.name;
+        QString expected = c.text;
+        expected.replace(QStringLiteral("{}"), folderOf(pf));
+        ASSERT_EQ(r.out.notices.size(), 1) << c.name << ": " << r.shown().toStdString();
+        EXPECT_EQ(r.out.notices[0].kind, c.kind) << c.name;
+        EXPECT_EQ(r.out.notices[0].text, expected) << c.name;
+    }
+}
