@@ -15,8 +15,6 @@ Settings::PrinterUpgrade &printerUpgradeHook()
 }
 
 const QString kLaeknir = QStringLiteral("Læknir");
-const QString kStofa = QStringLiteral("Stofa");
-const QString kOptions = QStringLiteral("Options");
 const QString kStatus = QStringLiteral("Status");
 const QString kFlyti = QStringLiteral("FlýtiTakkar");
 
@@ -86,19 +84,14 @@ const std::array<const char *, 14> &PrinterSettings::documentSectionNames()
 
 Settings::Settings()
 {
-    m_protectedKeys = { { insurerSection(), QStringLiteral("Password") },
-        { QStringLiteral("SMS"), QStringLiteral("SMS_service_url") },
-        { QStringLiteral("Þjóðskrá"), QStringLiteral("Aðgangskóði") } };
+    // Every key holds its default until the files are read.
+    for (const SettingDef &d : settingTable())
+        if (d.kind != SettingKind::Secret)
+            m_values[size_t(d.id)] = QString::fromUtf8(d.def);
 }
-
 Settings::~Settings() = default;
 
 void Settings::setPrinterUpgrade(PrinterUpgrade hook) { printerUpgradeHook() = std::move(hook); }
-
-QString Settings::keyOf(const QString &section, const QString &key)
-{
-    return section.toLower() + QLatin1Char('\n') + key.toLower();
-}
 
 // ---- Files ---------------------------------------------------------------------------------
 
@@ -127,9 +120,10 @@ bool Settings::closeFiles(QString *error)
     bool ok = true;
     if (m_local) {
         // A credential that the file holds in the clear is sealed now.
-        for (const auto &[section, key] : std::as_const(m_protectedKeys))
-            if (m_local->hasKey(section, key) && !CredentialVault::isSealed(m_local->value(section, key)))
-                writeProtected(*m_local, section, key);
+        for (const SettingDef &d : settingTable())
+            if (d.kind == SettingKind::Secret && m_local->hasKey(settingSection(d.id), settingName(d.id))
+                && !CredentialVault::isSealed(m_local->value(settingSection(d.id), settingName(d.id))))
+                writeProtected(*m_local, d.id);
         ok = m_local->save(error);
     }
     m_local.reset();
@@ -188,106 +182,105 @@ QString Settings::Read_local(const QString &section, const QString &key, const Q
 
 // ---- Values --------------------------------------------------------------------------------
 
-void Settings::store(const QString &section, const QString &key, const QString &value)
-{
-    m_values.insert(keyOf(section, key), value);
-}
-
-QString Settings::text(const QString &section, const QString &key) const { return m_values.value(keyOf(section, key)); }
-
-qint64 Settings::number(const QString &section, const QString &key) const
+qint64 Settings::number(SettingKey key) const
 {
     qint64 n = 0;
-    parseSettingNumber(text(section, key), &n);
+    parseSettingNumber(text(key), &n);
     return n;
 }
 
-bool Settings::flag(const QString &section, const QString &key) const { return number(section, key) != 0; }
-void Settings::setText(const QString &section, const QString &key, const QString &value) { store(section, key, value); }
-void Settings::setNumber(const QString &section, const QString &key, qint64 value)
+void Settings::readKey(const SettingDef &d, const QString &programFolder)
 {
-    store(section, key, QString::number(value));
+    const QString section = settingSection(d.id), name = settingName(d.id);
+    QString def = QString::fromUtf8(d.def);
+    if (d.rule == SettingRule::DefaultFromDiaryHours)
+        def = text(SettingKey::Options_DagbokTimar);
+    else if (d.rule == SettingRule::DefaultOwnerKennitala)
+        def = stripKennitala(text(SettingKey::Stofa_KennitalaEiganda));
+    bool found = false;
+    QString v;
+    if (d.localOnly) {
+        found = m_local && m_local->hasKey(section, name);
+        v = found ? m_local->value(section, name) : QString();
+    } else {
+        v = layered(section, name, &found);
+    }
+    switch (d.kind) {
+    case SettingKind::Secret:
+        readProtected(d.id);
+        return;
+    case SettingKind::Flag:
+    case SettingKind::Number: {
+        qint64 n = 0;
+        if (!found || !parseSettingNumber(v, &n))
+            parseSettingNumber(def, &n);
+        if (d.rule == SettingRule::Range && (n < d.min || n > d.max))
+            parseSettingNumber(def, &n);
+        if (d.kind == SettingKind::Flag)
+            setFlag(d.id, n != 0);
+        else
+            setNumber(d.id, n);
+        return;
+    }
+    case SettingKind::Text:
+        break;
+    }
+    if (!found)
+        v = def;
+    if (d.localOnly)
+        v = v.trimmed();
+    if (d.rule == SettingRule::TrailingDelimiter)
+        v = withTrailingDelimiter(v);
+    else if (d.rule == SettingRule::Cut255)
+        v = v.left(255);
+    setText(d.id, v);
+    Q_UNUSED(programFolder);
 }
-void Settings::setFlag(const QString &section, const QString &key, bool value) { store(section, key, boolText(value)); }
 
-void Settings::readText(const char *section, const char *key, const QString &def)
+void Settings::readKeys(SettingPhase phase, const QString &programFolder)
 {
-    const QString s = QString::fromUtf8(section), k = QString::fromUtf8(key);
-    store(s, k, Read_setting(s, k, def));
+    for (const SettingDef &d : settingTable())
+        if (d.phase == phase)
+            readKey(d, programFolder);
 }
 
-void Settings::readNumber(const char *section, const char *key, qint64 def, qint64 min, qint64 max)
+void Settings::readProtected(SettingKey key)
 {
-    const QString s = QString::fromUtf8(section), k = QString::fromUtf8(key);
-    qint64 n = Read_setting_int(s, k, def);
-    if (min <= max && (n < min || n > max))
-        n = def;
-    store(s, k, QString::number(n));
-}
-
-void Settings::readFlag(const char *section, const char *key, bool def)
-{
-    const QString s = QString::fromUtf8(section), k = QString::fromUtf8(key);
-    store(s, k, boolText(Read_setting_bool(s, k, def)));
-}
-
-void Settings::readProtected(const QString &section, const QString &key)
-{
-    const QString stored = Read_setting(section, key, QString());
+    bool found = false;
+    const QString stored = layered(settingSection(key), settingName(key), &found);
     QString plain, error;
     if (!m_vault.reveal(stored, &plain, &error))
-        Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1] %2: %3").arg(section, key, error));
-    m_credentials.insert(keyOf(section, key), plain);
+        Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1]: %2").arg(settingPath(key), error));
+    m_credentials[size_t(key)] = plain;
 }
 
-QString Settings::credential(const QString &section, const QString &key) const
+void Settings::writeProtected(IniFile &ini, SettingKey key)
 {
-    return m_credentials.value(keyOf(section, key));
-}
-
-void Settings::setCredential(const QString &section, const QString &key, const QString &plain)
-{
-    m_credentials.insert(keyOf(section, key), plain);
-}
-
-void Settings::writeProtected(IniFile &ini, const QString &section, const QString &key)
-{
-    const QString plain = credential(section, key);
+    const QString section = settingSection(key), name = settingName(key);
+    const QString plain = credential(key);
     QString stored, error;
     if (plain.isEmpty()) {
-        ini.setValue(section, key, QString());
+        ini.setValue(section, name, QString());
     } else if (m_vault.seal(plain, &stored, &error)) {
-        ini.setValue(section, key, stored);
+        ini.setValue(section, name, stored);
     } else {
         // Never in the clear: without a key the value is not written this time, and an older
         // sealed form that the file holds stays as it is.
-        if (!CredentialVault::isSealed(ini.value(section, key)))
-            ini.removeKey(section, key);
-        Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1] %2: %3").arg(section, key, error));
+        if (!CredentialVault::isSealed(ini.value(section, name)))
+            ini.removeKey(section, name);
+        Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1]: %2").arg(settingPath(key), error));
     }
 }
 
 // ---- Reading at start-up -------------------------------------------------------------------
 
-void Settings::readCommon()
-{
-    m_sharedPath = Read_local(QStringLiteral("Common"), QStringLiteral("Settings"), QString()).trimmed();
-    m_driveMapPath = Read_local(QStringLiteral("DriveMap"), QStringLiteral("DriveMapPath"), QString()).trimmed();
-    qint64 delay = 1000;
-    if (!parseSettingNumber(
-            Read_local(QStringLiteral("DriveMap"), QStringLiteral("DriveMapDelay"), QStringLiteral("1000")), &delay))
-        delay = 1000;
-    m_driveMapDelay = int(delay);
-}
+void Settings::readCommon() { readKeys(SettingPhase::Common); }
 
 int Settings::readIniFormat()
 {
-    qint64 n = 0;
-    if (!parseSettingNumber(
-            Read_local(QStringLiteral("Prentarar"), QStringLiteral("IniFormat"), QStringLiteral("0")), &n))
-        n = 0;
-    m_printers.iniFormat = int(n);
-    return int(n);
+    readKeys(SettingPhase::Format);
+    m_printers.iniFormat = int(number(SettingKey::Prentarar_IniFormat));
+    return m_printers.iniFormat;
 }
 
 void Settings::readPrinterSections()
@@ -350,146 +343,31 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
         p.Flags = qint32(Read_setting_int(kLaeknir, QStringLiteral("Flags") + s, 0));
     }
 
-    // Practice data.
-    PracticeData &d = m_practice;
-    d.Stofa = Read_setting(kStofa, QStringLiteral("Stofa"), QString());
-    d.Heimili1 = Read_setting(kStofa, QStringLiteral("Heimili1"), QString());
-    d.Heimili2 = Read_setting(kStofa, QStringLiteral("Heimili2"), QString());
-    d.Simi = Read_setting(kStofa, QStringLiteral("Sími"), QString());
-    d.Bankareikn = Read_setting(kStofa, QStringLiteral("Bankareikn"), QString());
-    d.StofaB = Read_setting(kStofa, QStringLiteral("StofaB"), QString());
-    d.Heimili1B = Read_setting(kStofa, QStringLiteral("Heimili1B"), QString());
-    d.Heimili2B = Read_setting(kStofa, QStringLiteral("Heimili2B"), QString());
-    d.SimiB = Read_setting(kStofa, QStringLiteral("SímiB"), QString());
-    d.SMS = Read_setting(kStofa, QStringLiteral("SMS"),
-        QStringLiteral("%T tannlæknir minnir á, að %n á tíma %v. %d kl. %t.  Látið vita í síma %s, "
-                       "ef breyta skal bókun."));
-    d.ownerName = Read_setting(kStofa, QStringLiteral("Eigandi"), QString());
-    d.ownerKennitala = Read_setting(kStofa, QStringLiteral("KennitalaEiganda"), QString());
-
-    readNumber("Version", "DB", 0);
-    readNumber("Version", "LaeknBits", 3);
-
-    readText("Path", "DBAlias", QStringLiteral("VORP"));
-    readText("Path", "DB", QStringLiteral("\\DB"));
-    readText("Path", "LOCALDB", QStringLiteral("\\LocalDB"));
-    readText("Path", "Skjalasafn", QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
-    readText("Path", "Rammasafn", QStringLiteral("Rammaskjöl\\"));
-    store(QStringLiteral("Path"), QStringLiteral("Rammasafn"),
-        withTrailingDelimiter(text(QStringLiteral("Path"), QStringLiteral("Rammasafn"))));
-    readText("Path", "Rammaskra", QStringLiteral("%ddir\\%date_%fnam"));
-    m_dataDir = folderSetting(text(QStringLiteral("Path"), QStringLiteral("DB")), programFolder);
-    m_localDir = folderSetting(text(QStringLiteral("Path"), QStringLiteral("LOCALDB")), programFolder);
+    // Practice data and the keys after it.
+    readKeys(SettingPhase::First, programFolder);
+    m_dataDir = folderSetting(text(SettingKey::Path_DB), programFolder);
+    m_localDir = folderSetting(text(SettingKey::Path_LOCALDB), programFolder);
     if (m_localDir.isEmpty())
         m_localDir = m_dataDir;
-
-    readText("Sjúklingur", "Afrita",
-        QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"));
-    readText("Claim", "Create_claim_path", QStringLiteral("StofnaKrofu.exe"));
-    readText("Claim", "Create_claim_parm", QStringLiteral("/K#XKENN /T#ID /U#SKULD \"/N#XNAME\""));
-    readText("Links", "Creditcheck_url",
-        QStringLiteral("https://www.creditinfo.is/Modules/Finance/FirmRegistry/FirmNewsOverview.aspx?kt=#ID"));
-    readText("Links", "Creditcheck_warning",
-        QStringLiteral("Uppfletting í Vanskilaskrá CreditInfo kostar um 350 kr.  Viltu halda áfram?"));
-    readFlag("Options", "Flex_search", false);
 }
 
 void Settings::readSecondPart()
 {
-    for (const char *n : { "1", "2" }) {
-        readFlag("RVG", QByteArray("Exists").append(n).constData(), false);
-        readText("RVG", QByteArray("Path").append(n).constData(), QString());
-        readText("RVG", QByteArray("Link").append(n).constData(), QString());
-        readText("RVG", QByteArray("Type").append(n).constData(), QString());
-    }
-    readFlag("RVG", "Use_fulldate", false);
+    readKeys(SettingPhase::Second);
 
-    readFlag("Special", "Debug", false);
-    readFlag("Special", "ReIndex", false);
-    readText("Special", "Program_name", QStringLiteral("Glimra"));
-
-    readNumber("Options", "DagbókTímar", 18);
-    readNumber("Scheduler", "Start_hour", 8);
-    readNumber("Scheduler", "Final_hour", number(kOptions, QStringLiteral("DagbókTímar")));
-    readNumber("Scheduler", "Slots_per_hour", 4);
-    readNumber("Scheduler", "Slot_encoding", 0);
-    readNumber("Scheduler", "Update_refresh", 0);
-
-    readNumber("Options", "AðalEfst", 0);
-    readNumber("Options", "Bakgrunnur", 0);
-    readFlag("Options", "Þjóðskrá", false);
-    readFlag("Options", "FileSharing", false);
-    readFlag("Options", "AðstoðarLæknar", false);
-    readFlag("Options", "EkkiKvittun", false);
-    readFlag("Options", "TR-Innheimta", false);
-    readFlag("Options", "Hluti-Sjúklings", true);
-    readText("Options", "Dagbfjoldi", QStringLiteral("1"));
-    readText("Options", "PrentaHaus", QStringLiteral("TANNLÆKNAFÉLAG ÍSLANDS"));
-    readText("Options", "Reikningur", QStringLiteral("REIKNINGUR VEGNA TANNLÆKNAÞJÓNUSTU"));
-    readText("Options", "SI_geymsla", QStringLiteral("s201_reikn_geymsla"));
-    readNumber("Options", "Default_open_page", 1, 1, 4);
-    readFlag("Options", "Card_visible", true);
-    readFlag("Options", "Status_visible", true);
-    readFlag("Options", "Perio_visible", true);
-
+    // The lists of Vorp.ini alone.
     m_defaults.clear();
     for (const QString &key : m_local->keys(QStringLiteral("Defaults")))
         m_defaults.setValue(key, m_local->value(QStringLiteral("Defaults"), key));
-
-    readNumber("Special", "Unique", 0);
-
     m_placements.clear();
     for (const QString &key : m_local->keys(QStringLiteral("Gluggar")))
         m_placements.insert(key.toLower(), { key, m_local->value(QStringLiteral("Gluggar"), key), {} });
-
     m_sidexis.clear();
     for (const QString &key : m_local->keys(QStringLiteral("Sidexis")))
         m_sidexis.setValue(key, m_local->value(QStringLiteral("Sidexis"), key));
 
-    readText("SMS", "SMS_service", QString());
-    readText("SMS", "SMS_service_page", QString());
-    readProtected(QStringLiteral("SMS"), QStringLiteral("SMS_service_url"));
-    readText("SMS", "SMS_service_ok", QStringLiteral("0"));
-    readNumber("SMS", "SMS_text_limit", 160);
-    readNumber("SMS", "SMS_batch_limit", 0);
-    readText("SMS", "SMS_charxlat", QStringLiteral("þöðáéíóúýÞÖÐÁÉÍÓÚÝ todaeiouyTODAEIOUY"));
-    readNumber("SMS", "SMS_same_delay", 0, 0, 10000);
-    readNumber("SMS", "SMS_send_reverse", 0);
-    readNumber("SMS", "Timeout", 10000, 100, 20000);
-    readNumber("SMS", "Update_check_timeout", 4000, 500, 20000);
-
-    readText("Mail", "Mailto_URL", QStringLiteral("mailto:#MAIL"));
-    readText("Get_phone", "Get_phone_URL", QStringLiteral("https://ja.is/?q2=&q=#ID"));
-    readText("Get_phone", "Get_phone_ws_URL",
-        QStringLiteral("https://thjonusta.vellan.is/sms/phones.php?user=#SMS_user&pass=#SMS_pass&ssid=#ID"));
-    readText("Get_phone", "Get_phone_ws_ok", QStringLiteral("<totalResults>1</totalResults>"));
-    store(QStringLiteral("Get_phone"), QStringLiteral("Get_phone_ws_ok"),
-        text(QStringLiteral("Get_phone"), QStringLiteral("Get_phone_ws_ok")).left(255));
-
-    const QByteArray insBytes = insurerSection().toUtf8();
-    const char *ins = insBytes.constData();
-    readFlag(ins, "Active", true);
-    readFlag(ins, "Verify", true);
-    readFlag(ins, "SIverd", true);
-    readFlag(ins, "SIcopy", true);
-    readText(ins, "Userid", QString());
-    readProtected(insurerSection(), QStringLiteral("Password"));
-    readNumber(ins, "Sendto", 0);
-    readText(ins, "SImail", QStringLiteral("sjukra@sjukra.is"));
-    readText(ins, "SIpath", QString());
-    const QString ownerKt = stripKennitala(m_practice.ownerKennitala);
-    readText(ins, "Wplace", ownerKt);
-    readText(ins, "Aowner", ownerKt);
-    readNumber(ins, "MaxDays", 15);
-    readNumber(ins, "Max_qty", 9);
-    readFlag(ins, "Odontic", false);
-
     readStatusMarks();
-
-    readFlag("Options", "UniqID", true);
-    readFlag("Options", "NullID", true);
-
-    readProtected(QStringLiteral("Þjóðskrá"), QStringLiteral("Aðgangskóði"));
+    readKeys(SettingPhase::Last);
 }
 
 QString Settings::markTextKey(int i)
@@ -631,13 +509,13 @@ QStringList Settings::placementNames() const
 
 PracticeAddress Settings::Practice_address()
 {
-    PracticeData &d = m_practice;
+    using K = SettingKey;
     if (m_secondPlace) {
-        if (d.StofaB.isEmpty())
-            d.StofaB = d.Stofa;
-        return { d.Heimili1B, d.Heimili2B, d.SimiB, d.StofaB };
+        if (text(K::Stofa_StofaB).isEmpty())
+            setText(K::Stofa_StofaB, text(K::Stofa_Stofa));
+        return { text(K::Stofa_Heimili1B), text(K::Stofa_Heimili2B), text(K::Stofa_SimiB), text(K::Stofa_StofaB) };
     }
-    return { d.Heimili1, d.Heimili2, d.Simi, d.Stofa };
+    return { text(K::Stofa_Heimili1), text(K::Stofa_Heimili2), text(K::Stofa_Simi), text(K::Stofa_Stofa) };
 }
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -682,13 +560,7 @@ bool Settings::Save_settings(QString *error)
     }
 
     // 5. Practice data.
-    const PracticeData &d = m_practice;
-    const QList<QPair<const char *, QString>> stofa = { { "Stofa", d.Stofa }, { "Heimili1", d.Heimili1 },
-        { "Heimili2", d.Heimili2 }, { "Sími", d.Simi }, { "Bankareikn", d.Bankareikn }, { "StofaB", d.StofaB },
-        { "Heimili1B", d.Heimili1B }, { "Heimili2B", d.Heimili2B }, { "SímiB", d.SimiB }, { "SMS", d.SMS },
-        { "Eigandi", d.ownerName }, { "KennitalaEiganda", d.ownerKennitala } };
-    for (const auto &[key, value] : stofa)
-        ini.setValue(kStofa, QString::fromUtf8(key), value);
+    writeKeys(ini, SaveStep::Practice);
 
     // 6. Window placements that a window or grid registered in this run.
     ini.eraseSection(QStringLiteral("Gluggar"));
@@ -696,18 +568,9 @@ bool Settings::Save_settings(QString *error)
         if (p.current)
             ini.setValue(QStringLiteral("Gluggar"), p.name, p.current());
 
-    // 7. Options.
-    ini.setValue(kOptions, QStringLiteral("AðalEfst"), boolText(number(kOptions, QStringLiteral("AðalEfst")) != 0));
-    ini.setValue(kOptions, QStringLiteral("BakGrunnur"), boolText(number(kOptions, QStringLiteral("Bakgrunnur")) != 0));
-    for (const char *key : { "UniqID", "NullID", "FileSharing", "AðstoðarLæknar", "Þjóðskrá", "TR-Innheimta",
-             "Hluti-Sjúklings", "EkkiKvittun" })
-        ini.setValue(kOptions, QString::fromUtf8(key), boolText(flag(kOptions, QString::fromUtf8(key))));
-
-    // 8. Imaging programs.
-    for (const char *key : { "Exists1", "Path1", "Link1", "Type1", "Exists2", "Path2", "Link2", "Type2" }) {
-        const QString k = QString::fromUtf8(key);
-        ini.setValue(QStringLiteral("RVG"), k, text(QStringLiteral("RVG"), k));
-    }
+    // 7. Options; 8. imaging programs.
+    writeKeys(ini, SaveStep::Options);
+    writeKeys(ini, SaveStep::Imaging);
 
     // 9. Defaults list.
     for (const auto &[key, value] : m_defaults.items())
@@ -745,21 +608,41 @@ bool Settings::Save_settings(QString *error)
             colourText(m_markColours[size_t(i - 1)]) + QLatin1Char(':') + name);
     }
 
-    // 13. Insurer section; the password sealed.
-    const QString ins = insurerSection();
-    for (const char *key : { "Active", "SIverd", "SIcopy", "Verify" })
-        ini.setValue(ins, QString::fromUtf8(key), boolText(flag(ins, QString::fromUtf8(key))));
-    ini.setValue(ins, QStringLiteral("Userid"), text(ins, QStringLiteral("Userid")));
-    writeProtected(ini, ins, QStringLiteral("Password"));
-    ini.setValue(ins, QStringLiteral("Sendto"), text(ins, QStringLiteral("Sendto")));
-    ini.setValue(ins, QStringLiteral("SIpath"), text(ins, QStringLiteral("SIpath")));
-    // The other credentials: sealed where the file holds them, or when they have a value.
-    for (const auto &[section, key] : std::as_const(m_protectedKeys))
-        if (section != ins && (ini.hasKey(section, key) || !credential(section, key).isEmpty()))
-            writeProtected(ini, section, key);
+    // 13. Insurer section with the password sealed; the other credentials, sealed, where the
+    // file holds them or they have a value.
+    writeKeys(ini, SaveStep::Insurer);
+    writeKeys(ini, SaveStep::CredentialWhenKept);
 
     // 14. Write the file.
     return ini.save(error);
+}
+
+void Settings::writeKeys(IniFile &ini, SaveStep step)
+{
+    QList<const SettingDef *> keys;
+    for (const SettingDef &d : settingTable())
+        if (d.save == step)
+            keys << &d;
+    std::stable_sort(keys.begin(), keys.end(), [](auto *a, auto *b) { return a->saveRank < b->saveRank; });
+    for (const SettingDef *d : std::as_const(keys)) {
+        const QString section = settingSection(d->id);
+        const QString name = d->saveName && !ini.hasKey(section, settingName(d->id)) ? QString::fromUtf8(d->saveName)
+                                                                                     : settingName(d->id);
+        if (d->kind == SettingKind::Secret) {
+            if (step != SaveStep::CredentialWhenKept || ini.hasKey(section, name) || !credential(d->id).isEmpty())
+                writeProtected(ini, d->id);
+            continue;
+        }
+        switch (d->form) {
+        case SaveForm::AsKept:
+            ini.setValue(section, name, text(d->id));
+            break;
+        case SaveForm::AsFlag:
+        case SaveForm::NonZeroAsFlag:
+            ini.setValue(section, name, boolText(number(d->id) != 0));
+            break;
+        }
+    }
 }
 
 } // namespace glimra

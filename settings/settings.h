@@ -6,6 +6,7 @@
 // and the printer sections.
 #include "settings/credentials.h"
 #include "settings/inifile.h"
+#include "settings/settingkeys.h"
 #include "settings/valuelist.h"
 
 #include <QHash>
@@ -33,15 +34,6 @@ struct Practitioner {
     qint32 Flags = 0; // bit 0: works on special terms
 };
 constexpr int kPractitioners = 24;
-
-// Section Stofa, with the practice owner's name and kennitala.
-struct PracticeData {
-    QString Stofa, Heimili1, Heimili2, Simi, Bankareikn;
-    QString StofaB, Heimili1B, Heimili2B, SimiB;
-    QString SMS;
-    QString ownerName; // key Eigandi
-    QString ownerKennitala; // key KennitalaEiganda
-};
 
 struct PracticeAddress {
     QString line1, line2, phone, kennitala;
@@ -92,9 +84,9 @@ public:
 
     // ---- Reading at start-up, in the order of the settings list --------------------------
     // Common and DriveMap (Vorp.ini alone).
-    QString sharedSettingsPath() const { return m_sharedPath; }
-    QString driveMapPath() const { return m_driveMapPath; }
-    int driveMapDelay() const { return m_driveMapDelay; }
+    QString sharedSettingsPath() const { return text(SettingKey::Common_Settings); }
+    QString driveMapPath() const { return text(SettingKey::DriveMap_DriveMapPath); }
+    int driveMapDelay() const { return int(number(SettingKey::DriveMap_DriveMapDelay)); }
     void readCommon();
     // Prentarar/IniFormat; the caller stops the start when it is 1 or less.
     int readIniFormat();
@@ -106,31 +98,31 @@ public:
     void readSecondPart();
 
     // ---- Values -------------------------------------------------------------------------
-    // Any key read at start-up, by section and key (the corrected value).
-    QString text(const QString &section, const QString &key) const;
-    qint64 number(const QString &section, const QString &key) const;
-    bool flag(const QString &section, const QString &key) const;
-    void setText(const QString &section, const QString &key, const QString &value);
-    void setNumber(const QString &section, const QString &key, qint64 value);
-    void setFlag(const QString &section, const QString &key, bool value);
+    // A key of the table as read at start-up (the corrected value), or as set since.
+    QString text(SettingKey key) const { return m_values[size_t(key)]; }
+    qint64 number(SettingKey key) const;
+    bool flag(SettingKey key) const { return number(key) != 0; }
+    void setText(SettingKey key, const QString &value) { m_values[size_t(key)] = value; }
+    void setNumber(SettingKey key, qint64 value) { setText(key, QString::number(value)); }
+    void setFlag(SettingKey key, bool value) { setText(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
 
     QString dataDir() const { return m_dataDir; }
     QString localDir() const { return m_localDir; }
-    QString ownerName() const { return m_practice.ownerName; }
-    QString programName() const { return text(QStringLiteral("Special"), QStringLiteral("Program_name")); }
-    static QString insurerSection() { return QStringLiteral("sjukra.is"); }
+    QString ownerName() const { return text(SettingKey::Stofa_Eigandi); }
+    QString programName() const { return text(SettingKey::Special_Program_name); }
+    static QString insurerSection() { return QString::fromUtf8(kInsurerSection); }
 
     std::array<Practitioner, kPractitioners> &practitioners() { return m_practitioners; }
     Practitioner &practitioner(int n) { return m_practitioners[size_t(n - 1)]; } // 1 .. 24
-    PracticeData &practice() { return m_practice; }
     std::array<QString, 20> &quickButtons() { return m_quickButtons; }
     PrinterSettings &printers() { return m_printers; }
     ValueList &defaults() { return m_defaults; }
     ValueList &sidexis() { return m_sidexis; }
 
-    // The insurer password and the other protected credentials, in the clear (memory only).
-    QString credential(const QString &section, const QString &key) const;
-    void setCredential(const QString &section, const QString &key, const QString &plain);
+    // The insurer password and the other protected credentials (keys of kind Secret), in the
+    // clear (memory only).
+    QString credential(SettingKey key) const { return m_credentials[size_t(key)]; }
+    void setCredential(SettingKey key, const QString &plain) { m_credentials[size_t(key)] = plain; }
     CredentialVault &vault() { return m_vault; }
 
     // ---- Display texts (resources/Text.txt) and status marks ------------------------------
@@ -180,15 +172,13 @@ public:
 
 private:
     QString layered(const QString &section, const QString &key, bool *found);
-    void store(const QString &section, const QString &key, const QString &value);
-    void readText(const char *section, const char *key, const QString &def);
-    void readNumber(const char *section, const char *key, qint64 def, qint64 min = 1, qint64 max = 0);
-    void readFlag(const char *section, const char *key, bool def);
-    void readProtected(const QString &section, const QString &key);
+    void readKeys(SettingPhase phase, const QString &programFolder = QString());
+    void readKey(const SettingDef &def, const QString &programFolder);
+    void readProtected(SettingKey key);
     void readPrinterSections();
     void readStatusMarks();
-    void writeProtected(IniFile &ini, const QString &section, const QString &key);
-    static QString keyOf(const QString &section, const QString &key);
+    void writeKeys(IniFile &ini, SaveStep step);
+    void writeProtected(IniFile &ini, SettingKey key);
 
     QString m_vorpIni;
     std::unique_ptr<IniFile> m_local;
@@ -198,17 +188,13 @@ private:
     };
     QList<SharedValue> m_fromShared; // copied from the shared file into Vorp.ini
 
-    QString m_sharedPath, m_driveMapPath;
-    int m_driveMapDelay = 1000;
     QString m_dataDir, m_localDir;
 
-    QHash<QString, QString> m_values; // keyOf(section, key) -> text
-    QHash<QString, QString> m_credentials; // keyOf(section, key) -> plain text
-    QList<QPair<QString, QString>> m_protectedKeys; // section, key
+    std::array<QString, size_t(SettingKey::Count)> m_values;
+    std::array<QString, size_t(SettingKey::Count)> m_credentials; // keys of kind Secret, in the clear
     CredentialVault m_vault;
 
     std::array<Practitioner, kPractitioners> m_practitioners;
-    PracticeData m_practice;
     std::array<QString, 20> m_quickButtons;
     PrinterSettings m_printers;
     ValueList m_defaults, m_sidexis;

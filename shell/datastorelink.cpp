@@ -57,10 +57,10 @@ void installDataStoreHooks()
         DataConfig config;
         config.dataDir = state.DataDir;
         config.localDir = state.LocalDir;
-        config.dataAlias = settings.text(QStringLiteral("Path"), QStringLiteral("DBAlias"));
-        config.fileSharing = settings.flag(QStringLiteral("Options"), QStringLiteral("FileSharing"));
-        config.uniqueFloor = int(settings.number(QStringLiteral("Special"), QStringLiteral("Unique")));
-        config.reIndex = settings.flag(QStringLiteral("Special"), QStringLiteral("ReIndex"));
+        config.dataAlias = settings.text(SettingKey::Path_DBAlias);
+        config.fileSharing = settings.flag(SettingKey::Options_FileSharing);
+        config.uniqueFloor = int(settings.number(SettingKey::Special_Unique));
+        config.reIndex = settings.flag(SettingKey::Special_ReIndex);
         ValueList &notu = settings.printers().documents[0];
         if (notu.contains(QStringLiteral("Númer"))) {
             config.oldInvoiceNumber = notu.value(QStringLiteral("Númer"));

@@ -53,13 +53,13 @@ StartupOutcome runStartupSteps(Settings &settings, ProgramState &s)
         return fail(out, MsgKind::Error, message);
 
     // 9. The name index of the flexible search.
-    if (settings.flag(QStringLiteral("Options"), QStringLiteral("Flex_search")) && nameIndexMissing(s.DataDir))
+    if (settings.flag(SettingKey::Options_Flex_search) && nameIndexMissing(s.DataDir))
         out.notices.append({ MsgKind::Warning, startup_text::noNameIndex });
 
     // 10. The rest of the settings; write Vorp.ini back.
     settings.vault().setKeyFolders({ s.DataDir, s.programFolder });
     settings.readSecondPart();
-    const QString siPath = settings.text(Settings::insurerSection(), QStringLiteral("SIpath"));
+    const QString siPath = settings.text(SettingKey::Insurer_SIpath);
     if (!siPath.isEmpty())
         QDir().mkpath(siPath);
     QString writeError;

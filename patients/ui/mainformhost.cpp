@@ -53,18 +53,8 @@ bool MainformPatientsHost::option(const QString &menuItem) const
     return a && a->isChecked();
 }
 
-QString MainformPatientsHost::setting(const QString &section, const QString &key, const QString &def) const
-{
-    const QString v = m_main.settings().text(section, key);
-    return v.isEmpty() ? def : v;
-}
-
-bool MainformPatientsHost::flag(const QString &section, const QString &key, bool def) const
-{
-    if (m_main.settings().text(section, key).isEmpty())
-        return def;
-    return m_main.settings().flag(section, key);
-}
+QString MainformPatientsHost::setting(SettingKey key) const { return m_main.settings().text(key); }
+bool MainformPatientsHost::flag(SettingKey key) const { return m_main.settings().flag(key); }
 
 QString MainformPatientsHost::defaultValue(const QString &key) const { return m_main.settings().Default_text(key); }
 void MainformPatientsHost::setDefaultValue(const QString &key, const QString &value)

@@ -29,8 +29,8 @@ public:
     void patientClosed() override;
     void setStofnModified(bool on) override;
     bool option(const QString &menuItem) const override;
-    QString setting(const QString &section, const QString &key, const QString &def) const override;
-    bool flag(const QString &section, const QString &key, bool def) const override;
+    QString setting(SettingKey key) const override;
+    bool flag(SettingKey key) const override;
     QString defaultValue(const QString &key) const override;
     void setDefaultValue(const QString &key, const QString &value) override;
     QString tempDir() const override;

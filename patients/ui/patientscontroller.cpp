@@ -140,7 +140,7 @@ void PatientsController::SaekjaClick()
     search.storeSearchField
         = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
     SearchOptions options;
-    options.flexSearch = m_host.flag(QStringLiteral("Options"), QStringLiteral("Flex_search"), false);
+    options.flexSearch = m_host.flag(SettingKey::Options_Flex_search);
     options.phoneDash = m_host.option(QStringLiteral("M_phonedash"));
     const SaekjaInput input = m_saekja->input();
     const QString typed = input.text;
@@ -252,16 +252,12 @@ bool PatientsController::openPatientNumber(int punique)
     }
     // 10. The default page and the visible tabs.
     static const char *pages[] = { "Sækja", "Kort", "Stofn", "Status", "Perio" };
-    int page
-        = m_host.setting(QStringLiteral("Options"), QStringLiteral("Default_open_page"), QStringLiteral("1")).toInt();
+    int page = m_host.setting(SettingKey::Options_Default_open_page).toInt();
     if (page < 1 || page > 4)
         page = 1;
-    m_host.setPageVisible(
-        QStringLiteral("Kort"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Card_visible"), true));
-    m_host.setPageVisible(
-        QStringLiteral("Status"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Status_visible"), true));
-    m_host.setPageVisible(
-        QStringLiteral("Perio"), m_host.flag(QStringLiteral("Options"), QStringLiteral("Perio_visible"), true));
+    m_host.setPageVisible(QStringLiteral("Kort"), m_host.flag(SettingKey::Options_Card_visible));
+    m_host.setPageVisible(QStringLiteral("Status"), m_host.flag(SettingKey::Options_Status_visible));
+    m_host.setPageVisible(QStringLiteral("Perio"), m_host.flag(SettingKey::Options_Perio_visible));
     m_host.showPage(QString::fromUtf8(pages[page]));
     emit patientOpened(punique);
     return true;
@@ -581,8 +577,7 @@ void PatientsController::deletePictureCommand()
 
 QString PatientsController::documentFolder() const
 {
-    const QString pattern = m_host.setting(
-        QStringLiteral("Path"), QStringLiteral("Skjalasafn"), QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
+    const QString pattern = m_host.setting(SettingKey::Path_Skjalasafn);
     return expandSkjalasafn(pattern, m_patient.number(), m_patient.values().name);
 }
 
@@ -590,8 +585,7 @@ void PatientsController::openDocumentFolder()
 {
     if (!m_patient.isOpen())
         return;
-    const QString pattern = m_host.setting(
-        QStringLiteral("Path"), QStringLiteral("Skjalasafn"), QStringLiteral("C:\\Glimra\\Skjalasafn\\%h\\%n %N"));
+    const QString pattern = m_host.setting(SettingKey::Path_Skjalasafn);
     const QString path = documentFolder();
     if (path == pattern
         && !Ask_warning(path + QStringLiteral("\r\n\r\n")
@@ -611,8 +605,7 @@ void PatientsController::copyPatientInfo()
         Show_error(QStringLiteral("Enginn sjúklingur inni!"));
         return;
     }
-    const QString templ = m_host.setting(QStringLiteral("Sjúklingur"), QStringLiteral("Afrita"),
-        QStringLiteral("Númer: #ID#CRLFKennitala: #NATIDD#CRLFNafn: #NAME#CRLFSímar: #TELS#CRLF"));
+    const QString templ = m_host.setting(SettingKey::Sjuklingur_Afrita);
     QApplication::clipboard()->setText(copyPatientText(templ, m_patient.values(), m_patient.hooks().replaceVariables));
 }
 

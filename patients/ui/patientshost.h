@@ -2,6 +2,8 @@
 // What the patient register needs of the window it lives in: the pages, the status text, the
 // busy cursor, the patient header, the menu check marks and the settings it reads. The main
 // window gives one (MainformPatientsHost); tests and the page previews use StandalonePatientsHost.
+#include "settings/settingkeys.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -32,10 +34,11 @@ public:
     // A menu check mark (M_autosave, M_showssid, M_showtelnums, M_warndebt, M_showwarning,
     // M_phonedash).
     virtual bool option(const QString &menuItem) const = 0;
-    // A setting of Vorp.ini (Options/Flex_search, Path/Skjalasafn, Sjúklingur/Afrita, ...).
-    virtual QString setting(const QString &section, const QString &key, const QString &def) const = 0;
+    // A setting of Vorp.ini (Options/Flex_search, Path/Skjalasafn, Sjúklingur/Afrita, ...), its
+    // default when none is held.
+    virtual QString setting(SettingKey key) const = 0;
     // A Boolean setting (Options/Flex_search, Options/Card_visible, ...).
-    virtual bool flag(const QString &section, const QString &key, bool def) const = 0;
+    virtual bool flag(SettingKey key) const = 0;
     // The Defaults list (Leitarsvið, OpnaStofnMynd, StofnMyndDir).
     virtual QString defaultValue(const QString &key) const = 0;
     virtual void setDefaultValue(const QString &key, const QString &value) = 0;

@@ -108,15 +108,11 @@ void StandalonePatientsWindow::patientClosed()
         setPageVisible(QString::fromUtf8(name), false);
 }
 
-QString StandalonePatientsWindow::setting(const QString &section, const QString &key, const QString &def) const
+QString StandalonePatientsWindow::setting(SettingKey key) const
 {
-    return settings.value(section + u'/' + key, def);
+    return settings.value(settingPath(key), settingDefault(key));
 }
 
-bool StandalonePatientsWindow::flag(const QString &section, const QString &key, bool def) const
-{
-    const QString v = settings.value(section + u'/' + key);
-    return v.isEmpty() ? def : v != QLatin1String("0");
-}
+bool StandalonePatientsWindow::flag(SettingKey key) const { return setting(key) != QLatin1String("0"); }
 
 } // namespace glimra

@@ -72,7 +72,7 @@ TEST(Credentials, PlainValueOfAnOlderFileIsReadAndSealedAtTheNextSave)
     s.readFirstPart(dir.path(), QString());
     s.vault().setKeyFolders({ dir.filePath(QStringLiteral("DB")) });
     s.readSecondPart();
-    EXPECT_EQ(s.credential(Settings::insurerSection(), QStringLiteral("Password")), QStringLiteral("gamaltLykilord"));
+    EXPECT_EQ(s.credential(SettingKey::Insurer_Password), QStringLiteral("gamaltLykilord"));
     ASSERT_TRUE(s.closeFiles());
     ASSERT_TRUE(s.Save_settings());
 
@@ -88,9 +88,8 @@ TEST(Credentials, PlainValueOfAnOlderFileIsReadAndSealedAtTheNextSave)
     next.readFirstPart(dir.path(), QString());
     next.vault().setKeyFolders({ dir.filePath(QStringLiteral("DB")) });
     next.readSecondPart();
-    EXPECT_EQ(
-        next.credential(Settings::insurerSection(), QStringLiteral("Password")), QStringLiteral("gamaltLykilord"));
-    EXPECT_EQ(next.credential(QStringLiteral("SMS"), QStringLiteral("SMS_service_url")),
+    EXPECT_EQ(next.credential(SettingKey::Insurer_Password), QStringLiteral("gamaltLykilord"));
+    EXPECT_EQ(next.credential(SettingKey::SMS_SMS_service_url),
         QStringLiteral("https://sms.example/send?user=a&pass=b&to=#PHONE"));
 }
 
@@ -108,7 +107,7 @@ TEST(Credentials, WithoutAPlaceForTheKeyNothingIsWrittenInTheClear)
     s.readFirstPart(dir.path(), QString());
     s.readSecondPart();
     s.vault().setKeyFolders({ notAFolder + QStringLiteral("/DB") });
-    s.setCredential(Settings::insurerSection(), QStringLiteral("Password"), QStringLiteral("nyttLykilord"));
+    s.setCredential(SettingKey::Insurer_Password, QStringLiteral("nyttLykilord"));
     s.closeFiles();
     ASSERT_TRUE(s.Save_settings());
     QFile back(vorp);

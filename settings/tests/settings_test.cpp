@@ -1,5 +1,6 @@
 #include "foundation/ansi.h"
 #include "settings/settings.h"
+#include "testsupport/fakes.h"
 
 #include <QAction>
 #include <QFile>
@@ -54,8 +55,8 @@ TEST(Settings, VorpIniWinsAndSharedOnlyKeysAreCopiedIntoVorpIni)
         "[Common]\nSettings=" + f.shared().toUtf8() + "\n[Prentarar]\nIniFormat=3\n[Options]\nPrentaHaus=EIGIÐ\n");
     Settings s;
     f.readAll(s);
-    EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("PrentaHaus")), QStringLiteral("EIGIÐ"));
-    EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("Reikningur")), QStringLiteral("Sameiginlegur titill"));
+    EXPECT_EQ(s.text(SettingKey::Options_PrentaHaus), QStringLiteral("EIGIÐ"));
+    EXPECT_EQ(s.text(SettingKey::Options_Reikningur), QStringLiteral("Sameiginlegur titill"));
     EXPECT_EQ(s.practitioner(1).Nafn, QStringLiteral("Anna"));
     ASSERT_TRUE(s.closeFiles());
     const QByteArray after = f.read(f.vorp());
@@ -117,7 +118,7 @@ TEST(Settings, RangeCorrectionsAndUnreadableNumbersTakeTheDefaults)
             f.vorp(), QByteArray("[Prentarar]\nIniFormat=3\n[") + c.section + "]\n" + c.key + "=" + c.stored + "\n");
         Settings s;
         f.readAll(s);
-        EXPECT_EQ(s.number(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.expected)
+        EXPECT_EQ(s.number(*findSettingKey(QString::fromUtf8(c.section), QString::fromUtf8(c.key))), c.expected)
             << c.section << "/" << c.key << "=" << c.stored;
     }
 }
@@ -128,7 +129,7 @@ TEST(Settings, FinalHourDefaultsToTheDiaryHours)
     f.write(f.vorp(), "[Options]\nDagbókTímar=20\n");
     Settings s;
     f.readAll(s);
-    EXPECT_EQ(s.number(QStringLiteral("Scheduler"), QStringLiteral("Final_hour")), 20);
+    EXPECT_EQ(s.number(SettingKey::Scheduler_Final_hour), 20);
 }
 
 TEST(Settings, DataFolderRelativeToTheProgramFolder)
@@ -238,7 +239,7 @@ TEST(Settings, PracticeAddressOfTheSecondPlaceTakesTheFirstKennitalaWhenEmpty)
     EXPECT_EQ(a.line1, QStringLiteral("Hafnargata 2"));
     EXPECT_EQ(a.phone, QStringLiteral("4210000"));
     EXPECT_EQ(a.kennitala, QStringLiteral("5501012345"));
-    EXPECT_EQ(s.practice().StofaB, QStringLiteral("5501012345"));
+    EXPECT_EQ(s.text(SettingKey::Stofa_StofaB), QStringLiteral("5501012345"));
 }
 
 TEST(Settings, ShortcutTableRegistersAppliesAndWritesItsEntries)
@@ -314,6 +315,41 @@ TEST(Settings, OwnerKennitalaGivesTheInsurerDefaults)
     Settings s;
     f.readAll(s);
     EXPECT_EQ(s.ownerName(), QStringLiteral("Tannlæknastofa Jóns"));
-    EXPECT_EQ(s.text(Settings::insurerSection(), QStringLiteral("Wplace")), QStringLiteral("1201603389"));
-    EXPECT_EQ(s.text(Settings::insurerSection(), QStringLiteral("Aowner")), QStringLiteral("1201603389"));
+    EXPECT_EQ(s.text(SettingKey::Insurer_Wplace), QStringLiteral("1201603389"));
+    EXPECT_EQ(s.text(SettingKey::Insurer_Aowner), QStringLiteral("1201603389"));
+}
+
+TEST(Settings, AWholeFileRoundTripsExactlyAsItDid)
+{
+    // The golden files hold what reading a whole file at start-up and saving it at closing wrote
+    // before the key table replaced the hand-written reads and writes: unknown sections and keys,
+    // comments, corrections, appended keys and their order, in UTF-8 and in the code page.
+    const QString folder = glimra::test::sourceDir() + QStringLiteral("/settings/tests/fixtures/");
+    auto fixture = [&](const char *name) {
+        QFile f(folder + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    auto ansiCrlf = [](const QByteArray &utf8) {
+        return toAnsi(QString::fromUtf8(utf8).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    };
+    for (const bool ansi : { false, true }) {
+        Files f;
+        const QByteArray in = fixture("roundtrip.ini");
+        f.write(f.vorp(), ansi ? ansiCrlf(in) : in);
+        Settings s;
+        f.readAll(s);
+        ASSERT_TRUE(s.closeFiles());
+        const QByteArray afterStart = f.read(f.vorp());
+        ASSERT_TRUE(s.Save_settings());
+        const QByteArray afterSave = f.read(f.vorp());
+        if (qEnvironmentVariableIsSet("GLIMRA_WRITE_FIXTURES") && !ansi) {
+            f.write(folder + QStringLiteral("roundtrip.start.ini"), afterStart);
+            f.write(folder + QStringLiteral("roundtrip.save.ini"), afterSave);
+            continue;
+        }
+        const QByteArray start = fixture("roundtrip.start.ini"), save = fixture("roundtrip.save.ini");
+        EXPECT_EQ(afterStart, ansi ? ansiCrlf(start) : start) << (ansi ? "ansi" : "utf-8");
+        EXPECT_EQ(afterSave, ansi ? ansiCrlf(save) : save) << (ansi ? "ansi" : "utf-8");
+    }
 }

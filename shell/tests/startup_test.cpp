@@ -267,8 +267,8 @@ TEST(Startup, SharedFileLayeringThroughAWholeStartAndClose)
         VorpProgram program(optionsFor(pf));
         ASSERT_TRUE(program.start({}));
         Settings &s = program.mainform()->settings();
-        EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("PrentaHaus")), QStringLiteral("EIGIN"));
-        EXPECT_EQ(s.text(QStringLiteral("Options"), QStringLiteral("Reikningur")), QStringLiteral("Sameiginlegur"));
+        EXPECT_EQ(s.text(SettingKey::Options_PrentaHaus), QStringLiteral("EIGIN"));
+        EXPECT_EQ(s.text(SettingKey::Options_Reikningur), QStringLiteral("Sameiginlegur"));
         prompts.answerYes(); // "Viltu loka Glimra núna?"
         program.mainform()->close();
     }

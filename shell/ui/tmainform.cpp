@@ -102,7 +102,7 @@ TbackForm *TMainform::createBackForm()
         QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         m_back->setOwner(m_settings.ownerName(), screen ? screen->geometry().size() : QSize(1024, 768));
         m_back->setWindowState(Qt::WindowMaximized);
-        if (m_settings.number(QStringLiteral("Options"), QStringLiteral("Bakgrunnur")) != 0) {
+        if (m_settings.flag(SettingKey::Options_Bakgrunnur)) {
             m_back->show();
             m_back->lower();
         }
@@ -406,7 +406,7 @@ void TMainform::FormCreate()
 
     // 15. The card's shortcuts; the receipt item.
     registerCardShortcuts();
-    if (m_settings.flag(QStringLiteral("Options"), QStringLiteral("EkkiKvittun")))
+    if (m_settings.flag(SettingKey::Options_EkkiKvittun))
         menuItem(QStringLiteral("M_kvittun"))->setEnabled(false);
 
     // 16.
@@ -437,7 +437,7 @@ void TMainform::registerCardShortcuts()
         QStringLiteral("Shift+F5"));
     st.Register_shortcut(
         menuItem(QStringLiteral("M_reikningur")), nullptr, QStringLiteral("Reikningur"), QStringLiteral("F9"));
-    if (!st.flag(QStringLiteral("Options"), QStringLiteral("EkkiKvittun")))
+    if (!st.flag(SettingKey::Options_EkkiKvittun))
         st.Register_shortcut(
             menuItem(QStringLiteral("M_kvittun")), nullptr, QStringLiteral("Kvittun"), QStringLiteral("Ctrl+F9"));
     st.Register_shortcut(
@@ -451,27 +451,26 @@ void TMainform::registerCardShortcuts()
 void TMainform::applySettings()
 {
     Settings &st = m_settings;
-    const QString options = QStringLiteral("Options");
     if (auto *b = findChild<QToolButton *>(QStringLiteral("ThjSkrButton")))
         b->setEnabled(true);
     menuItem(QStringLiteral("M_thjodskra"))->setEnabled(true);
-    menuItem(QStringLiteral("delock"))->setVisible(st.flag(options, QStringLiteral("FileSharing")));
+    menuItem(QStringLiteral("delock"))->setVisible(st.flag(SettingKey::Options_FileSharing));
     for (const char *n : { "1", "2" }) {
-        const bool on = st.flag(QStringLiteral("RVG"), QStringLiteral("Exists") + QLatin1String(n));
+        const bool on = st.flag(*n == '1' ? SettingKey::RVG_Exists1 : SettingKey::RVG_Exists2);
         if (QAction *a = findChild<QAction *>(QStringLiteral("SB_rvg%1_action").arg(QLatin1String(n))))
             a->setVisible(on);
         if (auto *b = findChild<QToolButton *>(QStringLiteral("SB_rvg%1").arg(QLatin1String(n))))
             b->setVisible(on);
         menuItem(QStringLiteral("M_rvg%1").arg(QLatin1String(n)))->setVisible(on);
     }
-    const bool onTop = st.number(options, QStringLiteral("AðalEfst")) != 0;
+    const bool onTop = st.flag(SettingKey::Options_AdalEfst);
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
         const bool wasVisible = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         if (wasVisible)
             show();
     }
-    menuItem(QStringLiteral("Debug1"))->setVisible(st.flag(QStringLiteral("Special"), QStringLiteral("Debug")));
+    menuItem(QStringLiteral("Debug1"))->setVisible(st.flag(SettingKey::Special_Debug));
 }
 
 void TMainform::restoreComponentState()
@@ -554,10 +553,10 @@ void TMainform::FormShow()
         m_listdate->setText(today);
     }
     updateCaption();
-    if (!m_settings.practice().Heimili1B.isEmpty()) {
+    if (!m_settings.text(SettingKey::Stofa_Heimili1B).isEmpty()) {
         const int choice = chooseClinic ? chooseClinic() : 0;
         m_settings.setSecondPlaceChosen(choice == 1);
-        const QString line = choice == 1 ? m_settings.practice().Heimili1B : m_settings.practice().Heimili1;
+        const QString line = m_settings.text(choice == 1 ? SettingKey::Stofa_Heimili1B : SettingKey::Stofa_Heimili1);
         m_caption += QStringLiteral(" - ") + line;
         setWindowTitle(m_caption);
     }
@@ -697,10 +696,8 @@ void TMainform::folders()
 {
     Show_info(QStringLiteral("Forrit ræst frá: \r\n") + QDir::toNativeSeparators(QApplication::applicationFilePath())
         + QStringLiteral("\r\n\r\nGagnasafn: \r\n") + QDir::toNativeSeparators(m_session.DataDir)
-        + QStringLiteral("\r\n\r\nSkjalasafn: \r\n")
-        + m_settings.text(QStringLiteral("Path"), QStringLiteral("Skjalasafn"))
-        + QStringLiteral("\r\n\r\nSÍ-reikningar: \r\n")
-        + m_settings.text(Settings::insurerSection(), QStringLiteral("SIpath")));
+        + QStringLiteral("\r\n\r\nSkjalasafn: \r\n") + m_settings.text(SettingKey::Path_Skjalasafn)
+        + QStringLiteral("\r\n\r\nSÍ-reikningar: \r\n") + m_settings.text(SettingKey::Insurer_SIpath));
 }
 
 void TMainform::selectFont()
@@ -749,7 +746,7 @@ bool TMainform::Save_settings()
     // Apply to the running program.
     applySettings();
     if (m_back) {
-        const bool show = m_settings.number(QStringLiteral("Options"), QStringLiteral("Bakgrunnur")) != 0;
+        const bool show = m_settings.flag(SettingKey::Options_Bakgrunnur);
         m_back->setVisible(show);
         if (show) {
             m_back->lower();
