@@ -2,6 +2,7 @@
 #include "card/ui/cardhost.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
+#include "settings/pgpass.h"
 #include "shell/datastorelink.h"
 #include "shell/ui/vorpprogram.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
     glimra::installWidgetSeams();
 
+    glimra::installServerPasswordFile();
     glimra::installDataStoreHooks();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();

@@ -1,5 +1,6 @@
 // VorpTool, the administrator's maintenance program.
 #include "foundation/ui/widgetseams.h"
+#include "settings/pgpass.h"
 #include "tool/demo.h"
 #include "tool/storecopy.h"
 #include "tool/ui/tdemoform.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A server's password comes from the PostgreSQL password file, for the command line too.
+    glimra::installServerPasswordFile();
     // Command-line forms that need no window run without a display.
     if (argc > 1 && glimra::isDemoCommand({ QString::fromLocal8Bit(argv[1]) })) {
         QCoreApplication app(argc, argv);

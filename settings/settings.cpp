@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "datastore/pgserver.h"
 #include "foundation/eventlog.h"
 
 #include <QAction>
@@ -39,6 +40,12 @@ QString folderSetting(const QString &value, const QString &programFolder)
         v = programFolder + v;
     v.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return v.isEmpty() ? v : QDir::cleanPath(v);
+}
+
+// The data-folder setting: a server address as it stands (trimmed), anything else a folder.
+QString locationSetting(const QString &value, const QString &programFolder)
+{
+    return isServerAddress(value) ? value.trimmed() : folderSetting(value, programFolder);
 }
 
 QString stripKennitala(QString kt)
@@ -189,7 +196,7 @@ qint64 Settings::number(SettingKey key) const
     return n;
 }
 
-void Settings::readKey(const SettingDef &d, const QString &programFolder)
+void Settings::readKey(const SettingDef &d)
 {
     const QString section = settingSection(d.id), name = settingName(d.id);
     QString def = QString::fromUtf8(d.def);
@@ -234,14 +241,13 @@ void Settings::readKey(const SettingDef &d, const QString &programFolder)
     else if (d.rule == SettingRule::Cut255)
         v = v.left(255);
     setText(d.id, v);
-    Q_UNUSED(programFolder);
 }
 
-void Settings::readKeys(SettingPhase phase, const QString &programFolder)
+void Settings::readKeys(SettingPhase phase)
 {
     for (const SettingDef &d : settingTable())
         if (d.phase == phase)
-            readKey(d, programFolder);
+            readKey(d);
 }
 
 void Settings::readProtected(SettingKey key)
@@ -344,11 +350,17 @@ void Settings::readFirstPart(const QString &programFolder, const QString &takkar
     }
 
     // Practice data and the keys after it.
-    readKeys(SettingPhase::First, programFolder);
-    m_dataDir = folderSetting(text(SettingKey::Path_DB), programFolder);
-    m_localDir = folderSetting(text(SettingKey::Path_LOCALDB), programFolder);
+    readKeys(SettingPhase::First);
+    // The data folder may be a server; the local folder is always a folder of this workstation.
+    m_dataDir = locationSetting(text(SettingKey::Path_DB), programFolder);
+    const QString local = text(SettingKey::Path_LOCALDB);
+    if (isServerAddress(local))
+        Log_event(QStringLiteral("Stillingar"),
+            QStringLiteral("Path/LOCALDB nefnir gagnagrunnsþjón; staðbundna mappan er alltaf mappa á vinnustöðinni"));
+    m_localDir = isServerAddress(local) ? QString() : folderSetting(local, programFolder);
     if (m_localDir.isEmpty())
-        m_localDir = m_dataDir;
+        m_localDir = isServerAddress(m_dataDir) ? folderSetting(settingDefault(SettingKey::Path_LOCALDB), programFolder)
+                                                : m_dataDir;
 }
 
 void Settings::readSecondPart()

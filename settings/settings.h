@@ -106,7 +106,10 @@ public:
     void setNumber(SettingKey key, qint64 value) { setText(key, QString::number(value)); }
     void setFlag(SettingKey key, bool value) { setText(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
 
+    // The data folder as a location: a folder (absolute, "\" taken relative to the program
+    // folder), or a server address ("postgresql://user@host:port/db") kept as it stands.
     QString dataDir() const { return m_dataDir; }
+    // The local folder: always a folder of this workstation.
     QString localDir() const { return m_localDir; }
     QString ownerName() const { return text(SettingKey::Stofa_Eigandi); }
     QString programName() const { return text(SettingKey::Special_Program_name); }
@@ -172,8 +175,8 @@ public:
 
 private:
     QString layered(const QString &section, const QString &key, bool *found);
-    void readKeys(SettingPhase phase, const QString &programFolder = QString());
-    void readKey(const SettingDef &def, const QString &programFolder);
+    void readKeys(SettingPhase phase);
+    void readKey(const SettingDef &def);
     void readProtected(SettingKey key);
     void readPrinterSections();
     void readStatusMarks();

@@ -1,6 +1,7 @@
 #include "shell/datastorelink.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
+#include "datastore/pgserver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,21 +15,13 @@ std::unique_ptr<TDataForm> &module()
     return m;
 }
 
-bool storeHasTable(const QString &dataDir, const QString &table)
-{
-    const StoreLocation where = StoreLocation::sqliteFolder(dataDir, Folder::Data);
-    if (!QFileInfo::exists(where.path))
-        return false;
-    QString error;
-    auto store = Store::open(where, Folder::Data, Store::OpenMode::ReadOnly, &error);
-    return store && store->hasTable(table);
-}
-
 // A new installation: the data folder inside the program folder, still without a store.
 // Only then is an empty store made; a folder elsewhere (a server share that is not reachable)
 // never gets one.
 bool isNewInstallation(const QString &dataDir, const QString &programFolder)
 {
+    if (isServerAddress(dataDir))
+        return false; // a server's store is made by VorpTool /copy, never by a start
     const QString data = QDir::cleanPath(QDir(dataDir).absolutePath());
     const QString program = QDir::cleanPath(QDir(programFolder).absolutePath());
     return data.startsWith(program + QLatin1Char('/'))
@@ -39,8 +32,8 @@ bool isNewInstallation(const QString &dataDir, const QString &programFolder)
 void installDataStoreHooks()
 {
     StartupHooks &hooks = startupHooks();
-    hooks.hasPatientTable = [](const QString &dataDir) { return storeHasTable(dataDir, QStringLiteral("patient")); };
-    hooks.hasNameIndex = [](const QString &dataDir) { return storeHasTable(dataDir, QStringLiteral("Leit")); };
+    hooks.checkDataStore = [](const QString &dataDir) { return checkDataLocation(dataDir); };
+    hooks.hasNameIndex = [](const QString &dataDir) { return dataLocationHasTable(dataDir, QStringLiteral("Leit")); };
     hooks.prepareDataFolder = [](const QString &dataDir, const QString &localDir, const QString &programFolder) {
         if (!isNewInstallation(dataDir, programFolder))
             return;
@@ -67,6 +60,10 @@ void installDataStoreHooks()
             config.onOldInvoiceNumberTaken
                 = [&settings] { settings.printers().documents[0].remove(QStringLiteral("Númer")); };
         }
+        // The local folder is this workstation's own (the post-code table, the registry copy); a
+        // workstation new to a server practice gets it here, once the data folder was found.
+        if (!config.localDir.isEmpty())
+            QDir().mkpath(config.localDir);
         module() = openDataModule(config, error);
         return module() != nullptr;
     };

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "datastore/pgserver.h"
 #include "foundation/seams.h"
 
 #include <QDir>
@@ -90,15 +91,46 @@ QString findFileNoCase(const QString &folder, const QString &name)
     return QString();
 }
 
-bool checkDataFolder(const QString &dataDir, QString *message)
+QString displayLocation(const QString &dataDir)
 {
-    const auto &hook = startupHooks().hasPatientTable;
-    const bool present = hook ? hook(dataDir) : !findFileNoCase(dataDir, QStringLiteral("patient.db")).isEmpty();
-    if (present)
+    return isServerAddress(dataDir) ? storeLocationFor(dataDir, Folder::Data).path : QDir::toNativeSeparators(dataDir);
+}
+
+bool checkDataFolder(const QString &dataDir, QString *message, QString *readOnlyWarning)
+{
+    DataLocationCheck check;
+    if (const auto &hook = startupHooks().checkDataStore) {
+        check = hook(dataDir);
+    } else if (isServerAddress(dataDir)) {
+        check.cause = QStringLiteral("Gagnagrunnsþjónn er ekki tengdur þessari ræsingu.");
+    } else {
+        check.ok = !findFileNoCase(dataDir, QStringLiteral("patient.db")).isEmpty();
+        if (!check.ok)
+            check.cause = QFileInfo(dataDir).isDir() ? QStringLiteral("Í möppunni er engin sjúklingatafla.")
+                                                     : storeFileFault(storeFileFacts(dataDir));
+    }
+    if (check.ok) {
+        if (readOnlyWarning && !check.readOnly.isEmpty())
+            *readOnlyWarning = startup_text::readOnlyStore.arg(check.readOnly, displayLocation(dataDir));
         return true;
-    if (message)
-        *message = startup_text::noTables + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(dataDir);
+    }
+    if (message) {
+        *message = startup_text::noTables + QStringLiteral("\r\n\r\n") + displayLocation(dataDir);
+        if (!check.cause.isEmpty())
+            *message += QStringLiteral("\r\n\r\nOrsök: ") + check.cause;
+    }
     return false;
+}
+
+QStringList credentialKeyFolders(const ProgramState &s, const Settings &settings)
+{
+    QStringList folders;
+    if (!isServerAddress(s.DataDir))
+        folders << s.DataDir;
+    else if (!settings.sharedSettingsPath().isEmpty())
+        folders << QFileInfo(settings.sharedSettingsPath()).absolutePath();
+    folders << s.programFolder;
+    return folders;
 }
 
 bool nameIndexMissing(const QString &dataDir)

@@ -3,6 +3,7 @@
 // values set during start-up, the start-up checks with their messages, and the hooks through
 // which later subsystems join the start-up.
 #include "settings/settings.h"
+#include "shell/storecheck.h"
 
 #include <QDateTime>
 #include <QLockFile>
@@ -46,6 +47,10 @@ inline const QString noTables
     = QStringLiteral("Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini");
 inline const QString noNameIndex
     = QStringLiteral("Ef sveigjanleg leit er notuð, þarf fyrst að byggja upp nafna-index í VorpTool");
+// A store the program can read but not write: the cause, then the folder or server.
+inline const QString readOnlyStore
+    = QStringLiteral("Ekki er hægt að skrifa í gagnagrunninn: %1.\r\nGögnin sjást, en ekkert verður vistað fyrr en "
+                     "þetta hefur verið lagað.\r\n\r\n%2");
 inline const QString missingFile = QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.");
 inline const QString patientChanged = QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?");
 inline const QString closeGlimra = QStringLiteral("Viltu loka Glimra núna?");
@@ -56,8 +61,8 @@ inline const QString noPatient = QStringLiteral("Enginn sjúklingur inni!");
 struct ProgramState {
     QString ProgramDir; // with a trailing delimiter
     QString programFolder; // without it
-    QString DataDir;
-    QString LocalDir;
+    QString DataDir; // a folder, or a server address (postgresql://...)
+    QString LocalDir; // always a folder
     QString tempDir;
     QString logFile;
     bool StartupFailed = false;
@@ -83,9 +88,10 @@ struct StartupHooks {
     // the windows before it; false ends the program (the hook has shown its message; *error
     // repeats it for the event log).
     std::function<bool(Settings &settings, ProgramState &session, QString *error)> createDataModule;
-    // Whether the data folder holds the patient table. Without a data store the file
-    // "patient.db" (any letter case) is looked for in the folder.
-    std::function<bool(const QString &dataDir)> hasPatientTable;
+    // Whether the data folder (a folder or a server) holds the practice's patient table, why not,
+    // and whether it can be written. Without a data store the file "patient.db" (any letter
+    // case) is looked for in the folder.
+    std::function<DataLocationCheck(const QString &dataDir)> checkDataStore;
     // Run before the data folder is checked: a new installation may get its empty store here.
     std::function<void(const QString &dataDir, const QString &localDir, const QString &programFolder)>
         prepareDataFolder;
@@ -100,8 +106,15 @@ StartupHooks &startupHooks();
 void mapSharedDrive(const Settings &settings);
 // A file of a folder, whatever the letter case of its name (the empty text when missing).
 QString findFileNoCase(const QString &folder, const QString &name);
-// The data-folder check; the message (with the folder) when it fails.
-bool checkDataFolder(const QString &dataDir, QString *message);
+// The data-folder check; the message (with the folder and the cause) when it fails, and when it
+// does not fail but nothing can be written there, the warning that says so.
+bool checkDataFolder(const QString &dataDir, QString *message, QString *readOnlyWarning = nullptr);
+// The data folder as messages show it: a folder in the system's form, a server without secrets.
+QString displayLocation(const QString &dataDir);
+// The folders of the credential key file, in order: for a folder practice the data folder, for
+// a server practice the folder of the shared settings file (which every workstation reads);
+// then the program folder.
+QStringList credentialKeyFolders(const ProgramState &state, const Settings &settings);
 bool nameIndexMissing(const QString &dataDir);
 // The two chart pictures; the message with the path of the missing one.
 bool checkJawPictures(const ProgramState &session, QString *message);

@@ -48,16 +48,18 @@ StartupOutcome runStartupSteps(Settings &settings, ProgramState &s)
     // 8. The data folder.
     if (startupHooks().prepareDataFolder)
         startupHooks().prepareDataFolder(s.DataDir, s.LocalDir, s.programFolder);
-    QString message;
-    if (!checkDataFolder(s.DataDir, &message))
+    QString message, readOnly;
+    if (!checkDataFolder(s.DataDir, &message, &readOnly))
         return fail(out, MsgKind::Error, message);
+    if (!readOnly.isEmpty())
+        out.notices.append({ MsgKind::Warning, readOnly });
 
     // 9. The name index of the flexible search.
     if (settings.flag(SettingKey::Options_Flex_search) && nameIndexMissing(s.DataDir))
         out.notices.append({ MsgKind::Warning, startup_text::noNameIndex });
 
     // 10. The rest of the settings; write Vorp.ini back.
-    settings.vault().setKeyFolders({ s.DataDir, s.programFolder });
+    settings.vault().setKeyFolders(credentialKeyFolders(s, settings));
     settings.readSecondPart();
     const QString siPath = settings.text(SettingKey::Insurer_SIpath);
     if (!siPath.isEmpty())

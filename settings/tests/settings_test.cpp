@@ -143,6 +143,11 @@ TEST(Settings, DataFolderRelativeToTheProgramFolder)
         { "", QStringLiteral("/opt/vorp/DB"), QStringLiteral("/opt/vorp/LocalDB") },
         { "[Path]\nDB=/srv/gogn\nLOCALDB=/srv/stadbundid\n", QStringLiteral("/srv/gogn"),
             QStringLiteral("/srv/stadbundid") },
+        // A server is a location, not a folder: kept as written; the local folder stays here.
+        { "[Path]\nDB= postgresql://vorp@server:5432/vorp?sslmode=require \nLOCALDB=\n",
+            QStringLiteral("postgresql://vorp@server:5432/vorp?sslmode=require"), QStringLiteral("/opt/vorp/LocalDB") },
+        { "[Path]\nDB=postgresql://vorp@server/vorp\nLOCALDB=postgresql://vorp@server/local\n",
+            QStringLiteral("postgresql://vorp@server/vorp"), QStringLiteral("/opt/vorp/LocalDB") },
     };
     for (const Case &c : cases) {
         Files f;

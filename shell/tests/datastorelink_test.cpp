@@ -50,7 +50,8 @@ TEST(DataStoreStart, DataFolderElsewhereWithoutAStoreStopsTheStart)
     EXPECT_FALSE(program.start({}));
     ASSERT_EQ(prompts.texts().size(), 1);
     EXPECT_TRUE(prompts.texts()[0].startsWith(QStringLiteral("Gagnagrunnstöflurnar finnast ekki!")));
-    EXPECT_TRUE(prompts.texts()[0].endsWith(QDir::toNativeSeparators(elsewhere.path() + QStringLiteral("/gogn"))));
+    EXPECT_TRUE(prompts.texts()[0].contains(QDir::toNativeSeparators(elsewhere.path() + QStringLiteral("/gogn"))
+        + QStringLiteral("\r\n\r\nOrsök: Mappan")));
     EXPECT_FALSE(QFile::exists(elsewhere.path() + QStringLiteral("/gogn")));
     EXPECT_EQ(startedDataModule(), nullptr);
 }

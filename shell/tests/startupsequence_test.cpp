@@ -73,7 +73,8 @@ TEST(StartupSteps, EachCheckEndsTheStartWithItsMessage)
         { "no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); },
             MsgKind::Error,
             QStringLiteral(
-                "Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB") },
+                "Gagnagrunnstöflurnar finnast ekki!  Athugið nettengingar og skilgreiningar í Vorp.ini\r\n\r\n{}/DB"
+                "\r\n\r\nOrsök: Í möppunni er engin sjúklingatafla.") },
         { "no upper jaw", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("resources/ef8.bmp"))); },
             MsgKind::Error,
             QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.\r\n\r\n{}/resources/ef8.bmp") },
