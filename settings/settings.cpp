@@ -127,9 +127,10 @@ bool Settings::closeFiles(QString *error)
     bool ok = true;
     if (m_local) {
         // A credential that the file holds in the clear is sealed now.
+        // (and one of the older sealed form is sealed anew, bound to its key).
         for (const SettingDef &d : settingTable())
             if (d.kind == SettingKind::Secret && m_local->hasKey(settingSection(d.id), settingName(d.id))
-                && !CredentialVault::isSealed(m_local->value(settingSection(d.id), settingName(d.id))))
+                && !CredentialVault::isSealedWithSlot(m_local->value(settingSection(d.id), settingName(d.id))))
                 writeProtected(*m_local, d.id);
         ok = m_local->save(error);
     }
@@ -250,29 +251,61 @@ void Settings::readKeys(SettingPhase phase)
             readKey(d);
 }
 
+namespace {
+// What a sealed value is bound to: its section and key.
+QString slotOf(SettingKey key) { return settingPath(key).toLower(); }
+} // namespace
+
 void Settings::readProtected(SettingKey key)
 {
     bool found = false;
-    const QString stored = layered(settingSection(key), settingName(key), &found);
-    QString plain, error;
-    if (!m_vault.reveal(stored, &plain, &error))
+    Secret &s = m_secrets[size_t(key)];
+    s = Secret {};
+    s.stored = layered(settingSection(key), settingName(key), &found);
+    QString error;
+    if (!m_vault.reveal(slotOf(key), s.stored, &s.plain, &error)) {
+        s.unreadable = true;
+        s.why = error;
         Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1]: %2").arg(settingPath(key), error));
-    m_credentials[size_t(key)] = plain;
+    }
+}
+
+void Settings::setCredential(SettingKey key, const QString &plain)
+{
+    Secret &s = m_secrets[size_t(key)];
+    s.plain = plain;
+    s.unreadable = false;
+    s.changed = true;
+    s.why.clear();
+}
+
+QStringList Settings::credentialProblems() const
+{
+    QStringList out;
+    for (const SettingDef &d : settingTable())
+        if (d.kind == SettingKind::Secret && m_secrets[size_t(d.id)].unreadable)
+            out << QStringLiteral("[%1] %2: %3")
+                       .arg(settingSection(d.id), settingName(d.id), m_secrets[size_t(d.id)].why);
+    return out;
 }
 
 void Settings::writeProtected(IniFile &ini, SettingKey key)
 {
+    // What could not be opened is never written back: the file keeps its text untouched.
+    if (m_secrets[size_t(key)].unreadable)
+        return;
     const QString section = settingSection(key), name = settingName(key);
     const QString plain = credential(key);
     QString stored, error;
     if (plain.isEmpty()) {
         ini.setValue(section, name, QString());
-    } else if (m_vault.seal(plain, &stored, &error)) {
+    } else if (m_vault.seal(slotOf(key), plain, &stored, &error)) {
         ini.setValue(section, name, stored);
     } else {
-        // Never in the clear: without a key the value is not written this time, and an older
-        // sealed form that the file holds stays as it is.
-        if (!CredentialVault::isSealed(ini.value(section, name)))
+        // Never in the clear: without a key a new value is not written this time (an older
+        // sealed form that the file holds stays as it is); a value read from the file and not
+        // changed stays as the file has it.
+        if (m_secrets[size_t(key)].changed && !CredentialVault::isSealed(ini.value(section, name)))
             ini.removeKey(section, name);
         Log_event(QStringLiteral("Stillingar"), QStringLiteral("[%1]: %2").arg(settingPath(key), error));
     }

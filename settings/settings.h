@@ -123,9 +123,13 @@ public:
     ValueList &sidexis() { return m_sidexis; }
 
     // The insurer password and the other protected credentials (keys of kind Secret), in the
-    // clear (memory only).
-    QString credential(SettingKey key) const { return m_credentials[size_t(key)]; }
-    void setCredential(SettingKey key, const QString &plain) { m_credentials[size_t(key)] = plain; }
+    // clear (memory only). A credential whose sealed form could not be opened reads as empty and
+    // its stored text is kept as it is in the file until a new value is set.
+    QString credential(SettingKey key) const { return m_secrets[size_t(key)].plain; }
+    void setCredential(SettingKey key, const QString &plain);
+    // The credentials that could not be opened at start-up, one line each ("[section] key:
+    // reason"); the start tells the user once.
+    QStringList credentialProblems() const;
     CredentialVault &vault() { return m_vault; }
 
     // ---- Display texts (resources/Text.txt) and status marks ------------------------------
@@ -194,7 +198,14 @@ private:
     QString m_dataDir, m_localDir;
 
     std::array<QString, size_t(SettingKey::Count)> m_values;
-    std::array<QString, size_t(SettingKey::Count)> m_credentials; // keys of kind Secret, in the clear
+    struct Secret {
+        QString plain; // in the clear
+        QString stored; // as the file held it
+        bool unreadable = false; // stored sealed, but could not be opened: never written over
+        bool changed = false; // set in this run
+        QString why;
+    };
+    std::array<Secret, size_t(SettingKey::Count)> m_secrets; // keys of kind Secret
     CredentialVault m_vault;
 
     std::array<Practitioner, kPractitioners> m_practitioners;

@@ -51,6 +51,10 @@ inline const QString noNameIndex
 inline const QString readOnlyStore
     = QStringLiteral("Ekki er hægt að skrifa í gagnagrunninn: %1.\r\nGögnin sjást, en ekkert verður vistað fyrr en "
                      "þetta hefur verið lagað.\r\n\r\n%2");
+// Sealed credentials that could not be opened; the lines with the reasons follow.
+inline const QString sealedUnreadable
+    = QStringLiteral("Ekki tókst að opna dulkóðuð aðgangsorð í stillingunum. Þau eru geymd óbreytt og opnast aftur "
+                     "þegar lykilskráin Glimra.key er aðgengileg.");
 inline const QString missingFile = QStringLiteral("Mikilvæg skrá fannst ekki!  Athugið uppsetningu forritsins.");
 inline const QString patientChanged = QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?");
 inline const QString closeGlimra = QStringLiteral("Viltu loka Glimra núna?");

@@ -61,6 +61,9 @@ StartupOutcome runStartupSteps(Settings &settings, ProgramState &s)
     // 10. The rest of the settings; write Vorp.ini back.
     settings.vault().setKeyFolders(credentialKeyFolders(s, settings));
     settings.readSecondPart();
+    if (const QStringList problems = settings.credentialProblems(); !problems.isEmpty())
+        out.notices.append({ MsgKind::Warning,
+            startup_text::sealedUnreadable + QStringLiteral("\r\n\r\n") + problems.join(QStringLiteral("\r\n")) });
     const QString siPath = settings.text(SettingKey::Insurer_SIpath);
     if (!siPath.isEmpty())
         QDir().mkpath(siPath);

@@ -3,6 +3,7 @@
 #include "shell/startupsequence.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace glimra;
@@ -95,4 +96,37 @@ TEST(StartupSteps, EachCheckEndsTheStartWithItsMessage)
         EXPECT_EQ(r.out.notices[0].kind, c.kind) << c.name;
         EXPECT_EQ(r.out.notices[0].text, expected) << c.name;
     }
+}
+
+TEST(StartupSteps, ACredentialThatCannotBeOpenedIsToldOnceAndKept)
+{
+    QTemporaryDir otherKey;
+    CredentialVault vault;
+    vault.setKeyFolders({ otherKey.path() });
+    QString sealed;
+    ASSERT_TRUE(vault.seal(QStringLiteral("sjukra.is/password"), QStringLiteral("leyndó"), &sealed));
+    ProgramFolder pf;
+    pf.appendIni("[sjukra.is]\nPassword=" + sealed.toUtf8());
+    StartRun r(pf);
+    EXPECT_FALSE(r.out.failed);
+    ASSERT_EQ(r.out.notices.size(), 1) << r.shown().toStdString();
+    EXPECT_EQ(r.out.notices[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(r.out.notices[0].text.startsWith(startup_text::sealedUnreadable));
+    EXPECT_TRUE(r.out.notices[0].text.contains(QStringLiteral("[sjukra.is] Password: ")));
+    EXPECT_TRUE(pf.read(QStringLiteral("Vorp.ini")).contains("Password=" + sealed.toUtf8()));
+}
+
+TEST(StartupSteps, TheKeyFileOfAServerPracticeLiesBesideTheSharedSettings)
+{
+    ProgramState state;
+    initProgramState(state, QStringLiteral("/opt/vorp"));
+    Settings settings;
+    state.DataDir = QStringLiteral("/srv/gogn");
+    EXPECT_EQ(credentialKeyFolders(state, settings),
+        (QStringList { QStringLiteral("/srv/gogn"), QStringLiteral("/opt/vorp") }));
+    state.DataDir = QStringLiteral("postgresql://vorp@server/vorp");
+    EXPECT_EQ(credentialKeyFolders(state, settings), QStringList { QStringLiteral("/opt/vorp") });
+    settings.setText(SettingKey::Common_Settings, QStringLiteral("/mnt/stofa/Common.ini"));
+    EXPECT_EQ(credentialKeyFolders(state, settings),
+        (QStringList { QStringLiteral("/mnt/stofa"), QStringLiteral("/opt/vorp") }));
 }
