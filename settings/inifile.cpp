@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QUrl>
 
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -60,6 +61,36 @@ bool validUtf8(const QByteArray &bytes)
 
 std::string utf8(const QString &s) { return s.toStdString(); }
 
+// A line the reader does not understand (no "=", not a section, not a comment) travels through
+// the parser as an entry of its own, named with this mark and a number, its text percent-encoded
+// (so that no space is lost), and is written back as it was, where it was.
+const QString kKeptMark = QStringLiteral("\uE000kept");
+bool isKeptKey(const char *key) { return QString::fromUtf8(key).startsWith(kKeptMark); }
+
+bool isSectionLine(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'));
+}
+bool isCommentLine(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
+
+// UTF-16 without a byte-order mark: text in which every other byte is 0.
+bool looksLikeUtf16(const QByteArray &bytes, bool *littleEndian)
+{
+    if (bytes.size() < 8)
+        return false;
+    int evenZero = 0, oddZero = 0;
+    const int n = int(qMin<qsizetype>(bytes.size(), 4096)) & ~1;
+    for (int i = 0; i < n; i += 2) {
+        evenZero += bytes[i] == '\0';
+        oddZero += bytes[i + 1] == '\0';
+    }
+    *littleEndian = oddZero > evenZero;
+    return qMax(evenZero, oddZero) * 10 >= (n / 2) * 9 && qMin(evenZero, oddZero) * 10 < n / 2;
+}
+
 } // namespace
 
 struct IniFile::Impl {
@@ -70,14 +101,38 @@ QString decodeSettingsText(const QByteArray &bytes, IniFile::Encoding *encoding)
 {
     IniFile::Encoding enc = IniFile::Encoding::Utf8;
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        enc = IniFile::Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(3));
-    } else if (validUtf8(bytes)) {
-        text = QString::fromUtf8(bytes);
+    bool little = true;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        enc = bytes.startsWith("\xFF\xFE") ? IniFile::Encoding::Utf16Le : IniFile::Encoding::Utf16Be;
+        text = QStringDecoder(enc == IniFile::Encoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
+                   .decode(bytes.mid(2));
+    } else if (looksLikeUtf16(bytes, &little)) {
+        enc = little ? IniFile::Encoding::Utf16Le : IniFile::Encoding::Utf16Be;
+        text = QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE).decode(bytes);
     } else {
-        enc = IniFile::Encoding::Ansi;
-        text = fromAnsi(bytes);
+        const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray body = bom ? bytes.mid(3) : bytes;
+        // Line by line: a stray byte spoils its own line only.
+        int utf8Lines = 0, ansiLines = 0;
+        const QList<QByteArray> lines = body.split('\n');
+        QStringList decoded;
+        decoded.reserve(lines.size());
+        for (const QByteArray &line : lines) {
+            if (validUtf8(line)) {
+                decoded << QString::fromUtf8(line);
+                for (const char c : line)
+                    if (quint8(c) >= 0x80) {
+                        ++utf8Lines;
+                        break;
+                    }
+            } else {
+                decoded << fromAnsi(line);
+                ++ansiLines;
+            }
+        }
+        text = decoded.join(QLatin1Char('\n'));
+        enc = bom ? IniFile::Encoding::Utf8Bom
+                  : (ansiLines > utf8Lines ? IniFile::Encoding::Ansi : IniFile::Encoding::Utf8);
     }
     if (encoding)
         *encoding = enc;
@@ -108,10 +163,34 @@ bool IniFile::load(const QString &path, QString *error)
 void IniFile::loadBytes(const QByteArray &bytes)
 {
     d->ini.Reset();
+    m_loadedBytes = bytes;
+    m_shape = Shape {};
+    for (const char c : bytes)
+        if (quint8(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            ++m_shape.controlBytes;
     const QString text = decodeSettingsText(bytes, &m_encoding);
     m_crlf = text.contains(QLatin1String("\r\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    int kept = 0;
+    for (QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        ++m_shape.lines;
+        if (isSectionLine(trimmed))
+            ++m_shape.sections;
+        else if (trimmed.contains(QLatin1Char('=')) && !isCommentLine(trimmed))
+            ++m_shape.entries;
+        else if (!isCommentLine(trimmed)) {
+            ++m_shape.kept;
+            const bool cr = line.endsWith(QLatin1Char('\r'));
+            line = kKeptMark + QString::number(++kept) + QLatin1Char('=')
+                + QString::fromLatin1(QUrl::toPercentEncoding(cr ? line.chopped(1) : line))
+                + (cr ? QStringLiteral("\r") : QString());
+        }
+    }
     // A NUL in a damaged file would end SimpleIni's parse early; it counts as a space.
-    QByteArray data = text.toUtf8();
+    QByteArray data = lines.join(QLatin1Char('\n')).toUtf8();
     data.replace('\0', ' ');
     d->ini.LoadData(data.constData(), size_t(data.size()));
 }
@@ -122,6 +201,14 @@ QByteArray IniFile::toBytes() const
     d->ini.Save(out, false);
     QString text = QString::fromUtf8(out.data(), qsizetype(out.size()));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The lines kept as they were.
+    if (text.contains(kKeptMark)) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            if (line.startsWith(kKeptMark) && line.contains(QLatin1Char('=')))
+                line = QUrl::fromPercentEncoding(line.mid(line.indexOf(QLatin1Char('=')) + 1).toLatin1());
+        text = lines.join(QLatin1Char('\n'));
+    }
     // One empty line between sections, as people write the file.
     while (text.contains(QLatin1String("\n\n\n")))
         text.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
@@ -136,6 +223,10 @@ QByteArray IniFile::toBytes() const
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16Le:
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case Encoding::Utf16Be:
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
     case Encoding::Utf8:
         break;
     }
@@ -145,13 +236,17 @@ QByteArray IniFile::toBytes() const
 bool IniFile::save(QString *error, const QString &path) const
 {
     const QString target = path.isEmpty() ? m_path : path;
+    const QByteArray bytes = toBytes();
+    // Nothing changed: the file is not written again (no write and disk sync on every start).
+    if (m_existed && target == m_path && bytes == m_loadedBytes)
+        return true;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    file.write(toBytes());
+    file.write(bytes);
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
@@ -206,7 +301,8 @@ QStringList IniFile::keys(const QString &section) const
     names.sort(Ini::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
-        out << QString::fromUtf8(n.pItem);
+        if (!isKeptKey(n.pItem))
+            out << QString::fromUtf8(n.pItem);
     return out;
 }
 

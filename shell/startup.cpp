@@ -139,6 +139,28 @@ bool nameIndexMissing(const QString &dataDir)
     return hook ? !hook(dataDir) : findFileNoCase(dataDir, QStringLiteral("Leit.db")).isEmpty();
 }
 
+QString iniFormatCause(const IniFile &ini)
+{
+    const IniFile::Shape &shape = ini.shape();
+    if (shape.lines == 0)
+        return QStringLiteral("Vorp.ini er tóm.");
+    if (shape.sections == 0 || shape.controlBytes > 0)
+        return shape.controlBytes > 0
+            ? QStringLiteral("Vorp.ini er ekki stillingaskrá: í henni eru stýritákn sem eiga ekki heima í textaskrá "
+                             "(hún er skemmd eða önnur skrá hefur verið sett í hennar stað).")
+            : QStringLiteral("Vorp.ini er ekki stillingaskrá: í henni er enginn hluti á borð við [Path].");
+    const QString section = QStringLiteral("Prentarar"), key = QStringLiteral("IniFormat");
+    if (!ini.hasSection(section))
+        return QStringLiteral("Í Vorp.ini vantar hlutann [Prentarar] (með IniFormat=3).");
+    if (!ini.hasKey(section, key))
+        return QStringLiteral("Í hlutanum [Prentarar] í Vorp.ini vantar IniFormat.");
+    qint64 n = 0;
+    const QString value = ini.value(section, key);
+    if (!parseSettingNumber(value, &n))
+        return QStringLiteral("IniFormat=%1 í hlutanum [Prentarar] er ekki tala.").arg(value.left(40));
+    return QStringLiteral("IniFormat=%1: prentarastillingarnar eru á sniði eldri útgáfu.").arg(n);
+}
+
 bool checkJawPictures(const ProgramState &s, QString *message)
 {
     for (const char *name : { "ef8.bmp", "ne8.bmp" }) {

@@ -120,6 +120,9 @@ QString displayLocation(const QString &dataDir);
 // then the program folder.
 QStringList credentialKeyFolders(const ProgramState &state, const Settings &settings);
 bool nameIndexMissing(const QString &dataDir);
+// Why the printer-section format stops the start, read from the file (empty image, not a
+// settings file, the section or key missing, not a number, an older format).
+QString iniFormatCause(const IniFile &vorpIni);
 // The two chart pictures; the message with the path of the missing one.
 bool checkJawPictures(const ProgramState &session, QString *message);
 void loadPrintResources(ProgramState &session);

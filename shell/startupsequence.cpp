@@ -40,7 +40,8 @@ StartupOutcome runStartupSteps(Settings &settings, ProgramState &s)
 
     // 7. The printer-section format, then the settings in their order.
     if (settings.readIniFormat() <= 1)
-        return fail(out, MsgKind::Warning, startup_text::oldIniFormat);
+        return fail(out, MsgKind::Warning,
+            startup_text::oldIniFormat + QStringLiteral("\r\n\r\nOrsök: ") + iniFormatCause(*settings.localFile()));
     settings.readFirstPart(s.programFolder, resourcePath(s, QStringLiteral("takkar.txt")));
     s.DataDir = settings.dataDir();
     s.LocalDir = settings.localDir();

@@ -3,6 +3,8 @@
 #include "shell/startupsequence.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,7 +72,8 @@ TEST(StartupSteps, EachCheckEndsTheStartWithItsMessage)
         { "no Vorp.ini", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("Vorp.ini"))); }, MsgKind::Error,
             QStringLiteral("Stillingaskráin Vorp.ini finnst ekki!  Athugið að setja inn nýjustu útgáfu.") },
         { "old printer format", [](ProgramFolder &pf) { pf.appendIni("[Prentarar]\nIniFormat=1"); }, MsgKind::Warning,
-            QStringLiteral("Úrelt INI-format (Prentarar)") },
+            QStringLiteral("Úrelt INI-format (Prentarar)\r\n\r\nOrsök: IniFormat=1: prentarastillingarnar eru á sniði "
+                           "eldri útgáfu.") },
         { "no tables", [](ProgramFolder &pf) { QFile::remove(pf.file(QStringLiteral("DB/patient.db"))); },
             MsgKind::Error,
             QStringLiteral(
@@ -129,4 +132,45 @@ TEST(StartupSteps, TheKeyFileOfAServerPracticeLiesBesideTheSharedSettings)
     settings.setText(SettingKey::Common_Settings, QStringLiteral("/mnt/stofa/Common.ini"));
     EXPECT_EQ(credentialKeyFolders(state, settings),
         (QStringList { QStringLiteral("/mnt/stofa"), QStringLiteral("/opt/vorp") }));
+}
+
+TEST(StartupSteps, AVorpIniThatCannotBeReadSaysWhy)
+{
+    QByteArray garbage(2048, '\0');
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
+    struct Case {
+        const char *name;
+        QByteArray ini;
+        const char *cause;
+    } cases[] = {
+        { "no printer section", "[Path]\nDB=\\DB\n", "vantar hlutann [Prentarar]" },
+        { "no format key", "[Prentarar]\nAnnad=1\n", "vantar IniFormat" },
+        { "not a number", "[Prentarar]\nIniFormat=þrír\n", "IniFormat=þrír í hlutanum [Prentarar] er ekki tala" },
+        { "empty", "", "Vorp.ini er tóm" },
+        { "random bytes", garbage, "stýritákn" },
+        { "a text that is no settings file", "Kæri viðtakandi,\nhér er bréfið.\n", "enginn hluti" },
+    };
+    for (const Case &c : cases) {
+        ProgramFolder pf;
+        pf.write(QStringLiteral("Vorp.ini"), c.ini);
+        StartRun r(pf);
+        EXPECT_TRUE(r.out.failed) << c.name;
+        ASSERT_EQ(r.out.notices.size(), 1) << c.name;
+        EXPECT_TRUE(r.out.notices[0].text.startsWith(QStringLiteral("Úrelt INI-format (Prentarar)\r\n\r\nOrsök: ")))
+            << c.name << ": " << r.out.notices[0].text.toStdString();
+        EXPECT_TRUE(r.out.notices[0].text.contains(QString::fromUtf8(c.cause)))
+            << c.name << ": " << r.out.notices[0].text.toStdString();
+    }
+}
+
+TEST(StartupSteps, AVorpIniSavedAsUtf16StartsAndStaysUtf16)
+{
+    ProgramFolder pf;
+    const QString text
+        = QString::fromUtf8(pf.read(QStringLiteral("Vorp.ini"))).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    pf.write(QStringLiteral("Vorp.ini"), "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text)));
+    StartRun r(pf);
+    EXPECT_FALSE(r.out.failed) << r.shown().toStdString();
+    EXPECT_EQ(r.out.applicationTitle, QStringLiteral("Tannlæknastofan"));
+    EXPECT_TRUE(pf.read(QStringLiteral("Vorp.ini")).startsWith("\xFF\xFE"));
 }
