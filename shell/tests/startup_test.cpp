@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace glimra;
@@ -430,4 +431,32 @@ TEST(Startup, DataModuleHookRunsAtItsPlaceAndCanEndTheStart)
     EXPECT_EQ(seenDataDir, QDir(pf.file(QStringLiteral("DB"))).absolutePath());
     EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Fann ekki gögn! Er móðurstöð í sambandi?") });
     EXPECT_FALSE(anyMainWindow());
+}
+
+TEST(Startup, TheBenchmarkSwitchEndsTheProgramRightAfterTheMainWindowShowsAndWritesNoSettings)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    {
+        // A first start writes what the start writes (sealing, shared values, its own format).
+        VorpProgram first(optionsFor(pf));
+        ASSERT_TRUE(first.start({}));
+    }
+    const QByteArray ini = pf.read(QStringLiteral("Vorp.ini"));
+    const QDateTime written = QFileInfo(pf.file(QStringLiteral("Vorp.ini"))).lastModified();
+    qputenv("GLIMRA_QUIT_AFTER_SHOW", "1");
+    int shown = 0;
+    VorpProgram program(optionsFor(pf));
+    QTimer::singleShot(0, [&] {
+        if (program.mainform() && program.mainform()->isVisible())
+            ++shown;
+    });
+    const int code = program.run({});
+    qunsetenv("GLIMRA_QUIT_AFTER_SHOW");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    // Nothing changed, so the start did not write Vorp.ini again.
+    EXPECT_EQ(pf.read(QStringLiteral("Vorp.ini")), ini);
+    EXPECT_EQ(QFileInfo(pf.file(QStringLiteral("Vorp.ini"))).lastModified(), written);
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace glimra {
 
@@ -86,10 +87,16 @@ bool VorpProgram::start(const QStringList &arguments)
     return true;
 }
 
+bool VorpProgram::quitsAfterShowing() { return qEnvironmentVariableIntValue("GLIMRA_QUIT_AFTER_SHOW") != 0; }
+
 int VorpProgram::run(const QStringList &arguments)
 {
     if (!start(arguments))
         return 0;
+    // The start-up benchmark: the main window has been shown (and painted once the pending
+    // events ran); the program ends without closing it, so that nothing is asked or saved.
+    if (quitsAfterShowing())
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }
 

@@ -31,8 +31,11 @@ public:
     // Steps 1-6 of the program entry without the message loop: false when the program ends
     // here (second instance, or the start failed). On true the main window is shown.
     bool start(const QStringList &arguments);
-    // start() and then the message loop; the process exit code.
+    // start() and then the message loop; the process exit code. With the environment variable
+    // GLIMRA_QUIT_AFTER_SHOW=1 the program ends as soon as the main window has been shown (the
+    // start-up benchmark).
     int run(const QStringList &arguments);
+    static bool quitsAfterShowing();
 
     TMainform *mainform() const { return m_main.get(); }
 
