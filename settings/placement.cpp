@@ -19,14 +19,15 @@ QList<int> numbers(const QString &text)
 }
 } // namespace
 
-RestoredPlacement restorePlacement(const QString &stored, const QRect &designed, bool resizable, const QSize &screen)
+RestoredPlacement restorePlacement(
+    const QString &stored, const QSize &designed, bool resizable, const QSize &screen, const QRect &centreOn)
 {
     RestoredPlacement r;
     const int colon = stored.indexOf(QLatin1Char(':'));
     const QString place = (colon < 0 ? stored : stored.left(colon)).trimmed();
     const QString state = colon < 0 ? QString() : stored.mid(colon + 1).trimmed();
     const QList<int> n = numbers(place);
-    r.geometry = designed;
+    r.geometry = QRect(QPoint(0, 0), designed);
     if (n.size() >= 2) {
         r.geometry.moveTo(n[0], n[1]);
         if (resizable && n.size() >= 4) {
@@ -42,8 +43,10 @@ RestoredPlacement restorePlacement(const QString &stored, const QRect &designed,
         r.listValue = stored;
     } else {
         r.centred = true;
-        r.geometry.moveTo(
-            qMax(0, (screen.width() - designed.width()) / 2), qMax(0, (screen.height() - designed.height()) / 2));
+        const QRect over = centreOn.isValid() ? centreOn : QRect(QPoint(0, 0), screen);
+        r.geometry.moveCenter(over.center());
+        r.geometry.moveTo(qBound(0, r.geometry.left(), qMax(0, screen.width() - designed.width())),
+            qBound(0, r.geometry.top(), qMax(0, screen.height() - designed.height())));
         r.listValue = QStringLiteral("%1 %2").arg(r.geometry.left()).arg(r.geometry.top());
     }
     r.maximised = state.compare(QLatin1String("Max"), Qt::CaseInsensitive) == 0;
@@ -51,9 +54,14 @@ RestoredPlacement restorePlacement(const QString &stored, const QRect &designed,
     return r;
 }
 
-QString placementText(const QRect &g, bool maximised, bool minimised)
+QPoint frameCornerOf(const QRect &clientGeometry, const QPoint &clientOffsetInFrame)
 {
-    QString text = QStringLiteral("%1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
+    return clientGeometry.topLeft() - clientOffsetInFrame;
+}
+
+QString placementText(const QPoint &corner, const QSize &size, bool maximised, bool minimised)
+{
+    QString text = QStringLiteral("%1 %2 %3 %4").arg(corner.x()).arg(corner.y()).arg(size.width()).arg(size.height());
     if (maximised)
         text += QStringLiteral(":Max");
     else if (minimised)

@@ -1,7 +1,7 @@
 #include "settings/ui/windowplacement.h"
 #include "settings/placement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
@@ -20,14 +20,40 @@ bool resizable(QWidget *w)
 {
     return w->minimumSize() != w->maximumSize() && !(w->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
 }
+
+// The size a window will show at: the one it was given, else what its layout asks for (a window
+// not yet shown still has Qt's placeholder size, which would put it off its centre).
+QSize designedSize(QWidget *w)
+{
+    if (w->testAttribute(Qt::WA_Resized))
+        return w->size();
+    return w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+}
+
+// The main window that other windows are centred on: the window's owner, else the program's
+// visible main window.
+QRect mainWindowFrame(QWidget *w)
+{
+    QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!owner || owner == w)
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != w && top->objectName() == QLatin1String("TMainform") && top->isVisible())
+                owner = top;
+    return owner && owner != w && owner->isVisible() ? owner->frameGeometry() : QRect();
+}
+
+// Where the client area sits inside the frame (0,0 before the window is shown).
+QPoint clientOffset(QWidget *w) { return w->geometry().topLeft() - w->frameGeometry().topLeft(); }
 } // namespace
 
 void Restore_window(Settings &settings, QWidget *window, const QString &name)
 {
-    const RestoredPlacement r
-        = restorePlacement(settings.placement(name), window->geometry(), resizable(window), screenSize(window));
+    const QSize designed = designedSize(window);
+    const RestoredPlacement r = restorePlacement(
+        settings.placement(name), designed, resizable(window), screenSize(window), mainWindowFrame(window));
+    // move() places the frame's corner and resize() the client area: the two things saved.
     window->move(r.geometry.topLeft());
-    if (r.geometry.size() != window->size())
+    if (r.geometry.size() != window->size() || !window->testAttribute(Qt::WA_Resized))
         window->resize(r.geometry.size());
     settings.setPlacement(name, r.listValue);
     if (r.maximised)
@@ -40,8 +66,12 @@ void Restore_window(Settings &settings, QWidget *window, const QString &name)
         if (!guard)
             return last;
         const bool max = guard->isMaximized(), min = guard->isMinimized();
-        const QRect g = (max || min) ? guard->normalGeometry() : guard->geometry();
-        return placementText(g.isValid() ? g : guard->geometry(), max, min);
+        if (max || min) {
+            const QRect normal = guard->normalGeometry();
+            if (normal.isValid())
+                return placementText(frameCornerOf(normal, clientOffset(guard)), normal.size(), max, min);
+        }
+        return placementText(guard->pos(), guard->size(), max, min);
     });
 }
 

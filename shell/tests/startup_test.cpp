@@ -6,8 +6,11 @@
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
 
+#include "foundation/ui/windowplacement.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -16,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace glimra;
@@ -459,4 +463,29 @@ TEST(Startup, TheBenchmarkSwitchEndsTheProgramRightAfterTheMainWindowShowsAndWri
     // Nothing changed, so the start did not write Vorp.ini again.
     EXPECT_EQ(pf.read(QStringLiteral("Vorp.ini")), ini);
     EXPECT_EQ(QFileInfo(pf.file(QStringLiteral("Vorp.ini"))).lastModified(), written);
+}
+
+TEST(Startup, TheMainWindowHasAMinimumSizeAndDialogsOpenCentredOnIt)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    pf.appendIni("[Gluggar]\nAðal=40 30 300 200");
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    EXPECT_GE(m->width(), TMainform::kMinimumSize.width());
+    EXPECT_GE(m->height(), TMainform::kMinimumSize.height());
+    EXPECT_EQ(m->pos(), QPoint(40, 30));
+
+    // A dialog without a placement of its own opens over the middle of the main window, at the
+    // size its layout asks for.
+    QDialog dialog(m);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Prófun á staðsetningu"), &dialog));
+    restoreWindowPlacement(&dialog, QStringLiteral("Prófun"));
+    dialog.show();
+    QTest::qWait(20);
+    const QPoint gap = dialog.frameGeometry().center() - m->frameGeometry().center();
+    EXPECT_LE(gap.manhattanLength(), 4) << gap.x() << "," << gap.y();
+    EXPECT_LT(dialog.width(), 400);
 }

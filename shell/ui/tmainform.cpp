@@ -79,6 +79,8 @@ TMainform::TMainform(const QString &programDir, ComponentStore &store, QWidget *
     setWindowTitle(QStringLiteral("Glimra"));
     initProgramState(m_session, programDir);
     resize(1024, 700);
+    // Below this the pages' boxes are cut; the minimised frame (SB_minmax) lifts the height.
+    setMinimumSize(kMinimumSize);
     buildMenus();
     buildToolBar();
     buildPages();
@@ -666,6 +668,7 @@ void TMainform::toggleMinMax(bool down)
         resize(width(), 130);
         m_minmax->setText(QStringLiteral("Stækka"));
     } else {
+        setMinimumHeight(kMinimumSize.height());
         resize(width(), m_heightBeforeMin > 0 ? m_heightBeforeMin : 700);
         m_pages->show();
         statusBar()->show();

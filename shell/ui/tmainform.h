@@ -31,6 +31,7 @@ public:
     // store (not owned).
     TMainform(const QString &programDir, ComponentStore &store, QWidget *parent = nullptr);
     ~TMainform() override;
+    static constexpr QSize kMinimumSize { 900, 600 };
 
     // The creation handler; afterwards session().StartupFailed tells whether the start goes on.
     void FormCreate();
