@@ -193,6 +193,16 @@ void loadPrintResources(ProgramState &s)
         s.charTables.insert(QString::fromLatin1(name), lines(QString::fromLatin1(name) + QStringLiteral(".txt")));
 }
 
+QString phoneButtonCaption(bool webService, const QString &directoryUrl)
+{
+    if (webService)
+        return QStringLiteral("Sækja símanúmer");
+    QString host = QUrl(directoryUrl).host();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host.isEmpty() ? QStringLiteral("Skoða símaskrá") : QStringLiteral("Skoða ") + host;
+}
+
 qint64 Elapsed_ms(const QDateTime &from) { return from.msecsTo(appClock().now()); }
 
 } // namespace glimra

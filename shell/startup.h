@@ -127,6 +127,10 @@ QString iniFormatCause(const IniFile &vorpIni);
 bool checkJawPictures(const ProgramState &session, QString *message);
 void loadPrintResources(ProgramState &session);
 
+// The phone look-up button's caption: "Sækja símanúmer" with the phone web service, else "Skoða"
+// and the name of the public phone directory's site (the host of Get_phone_URL).
+QString phoneButtonCaption(bool webService, const QString &directoryUrl);
+
 // Milliseconds from a time to now (the clock seam's now).
 qint64 Elapsed_ms(const QDateTime &from);
 

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -488,4 +490,47 @@ TEST(Startup, TheMainWindowHasAMinimumSizeAndDialogsOpenCentredOnIt)
     const QPoint gap = dialog.frameGeometry().center() - m->frameGeometry().center();
     EXPECT_LE(gap.manhattanLength(), 4) << gap.x() << "," << gap.y();
     EXPECT_LT(dialog.width(), 400);
+}
+
+TEST(Startup, AtFirstShowingTheTextWindowsTakeTheChosenFontAndThePhoneButtonItsCaption)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    QFont chosen(QStringLiteral("DejaVu Serif"), 15);
+    {
+        ComponentStore store(pf.storeFile());
+        store.setValue(QStringLiteral("Stillingar"), QStringLiteral("FontDialog.Font"), chosen.toString());
+        store.setValue(QStringLiteral("Stillingar"), QStringLiteral("M_phone_data_ws.checked"), false);
+        store.sync();
+    }
+    // A notes window and a page with the phone button, made before the main window shows.
+    QWidget notes;
+    notes.setObjectName(QStringLiteral("TTextiForm"));
+    auto *memo = new QPlainTextEdit(&notes);
+    QWidget stofn;
+    auto *phones = new QPushButton(QStringLiteral("?"), &stofn);
+    phones->setObjectName(QStringLiteral("B_getphones"));
+
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    EXPECT_EQ(memo->font().family(), chosen.family());
+    EXPECT_EQ(memo->font().pointSize(), 15);
+    EXPECT_EQ(phones->text(), QStringLiteral("Skoða ja.is"));
+    program.mainform()->menuItem(QStringLiteral("M_phone_data_ws"))->setChecked(true);
+    EXPECT_EQ(phones->text(), QStringLiteral("Sækja símanúmer"));
+}
+
+TEST(Startup, TheComponentStateIsWrittenAtDestructionWhenClosingDidNotWriteIt)
+{
+    ScriptedPrompts prompts;
+    ProgramFolder pf;
+    {
+        VorpProgram program(optionsFor(pf));
+        ASSERT_TRUE(program.start({}));
+        program.mainform()->menuItem(QStringLiteral("M_warnexit"))->setChecked(false);
+        // Ended without closing the window (the session ended).
+    }
+    VorpProgram again(optionsFor(pf));
+    ASSERT_TRUE(again.start({}));
+    EXPECT_FALSE(again.mainform()->menuItem(QStringLiteral("M_warnexit"))->isChecked());
 }

@@ -7,6 +7,7 @@
 #include "shell/startupsequence.h"
 #include "shell/ui/tbackform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,10 +23,12 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -92,6 +95,10 @@ TMainform::TMainform(const QString &programDir, ComponentStore &store, QWidget *
 
 TMainform::~TMainform()
 {
+    // The component state is written again at destruction when closing did not write it (the
+    // session ended, or the program was ended without closing the window).
+    if (m_componentsRestored)
+        saveComponentState();
     setDisplayTextSource({});
     setWindowRestorer({});
     delete m_back;
@@ -196,6 +203,7 @@ void TMainform::buildMenus()
         this, &TMainform::selectFont);
     for (const char *name : { "M_debug", "M_debug_details", "M_debug_very_detailed", "M_debug_status" })
         connect(menuItem(QString::fromLatin1(name)), &QAction::toggled, this, &TMainform::updateLogLevels);
+    connect(menuItem(QStringLiteral("M_phone_data_ws")), &QAction::toggled, this, &TMainform::updatePhoneButton);
 
     QMenu *hjalp = bar->addMenu(QStringLiteral("&Hjálp"));
     hjalp->setObjectName(QStringLiteral("M_hjalp"));
@@ -477,6 +485,7 @@ void TMainform::applySettings()
 
 void TMainform::restoreComponentState()
 {
+    m_componentsRestored = true;
     m_store.restore(this, QStringLiteral("Stillingar"), storedProperties());
     const QStringList items
         = m_store.value(QStringLiteral("Stillingar"), QStringLiteral("LastPatients.Items")).toStringList();
@@ -564,7 +573,49 @@ void TMainform::FormShow()
     }
     if (currentPageName() == QLatin1String("Sækja"))
         m_strengur->setFocus();
+    // 4. The text windows' font; the phone look-up button's caption.
+    applyTextFont();
+    updatePhoneButton();
     emit firstShown();
+}
+
+namespace {
+// The windows whose text takes the font of the font dialog: notes, warning, diagnosis, line text.
+constexpr const char *kTextWindows[] = { "TTextiForm", "TVidvForm", "TDiagForm", "TLTextiForm" };
+
+template <typename T>
+QList<T *> namedEverywhere(const QWidget *main, const QString &name)
+{
+    QList<T *> out = main->findChildren<T *>(name);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == main)
+            continue;
+        if (top->objectName() == name)
+            if (auto *t = qobject_cast<T *>(top))
+                out << t;
+        out << top->findChildren<T *>(name);
+    }
+    return out;
+}
+} // namespace
+
+void TMainform::applyTextFont()
+{
+    for (const char *name : kTextWindows)
+        for (QWidget *window : namedEverywhere<QWidget>(this, QString::fromLatin1(name))) {
+            for (auto *edit : window->findChildren<QPlainTextEdit *>())
+                edit->setFont(m_textFont);
+            for (auto *edit : window->findChildren<QTextEdit *>())
+                edit->setFont(m_textFont);
+        }
+}
+
+void TMainform::updatePhoneButton()
+{
+    const QString caption = phoneButtonCaption(
+        menuItem(QStringLiteral("M_phone_data_ws"))->isChecked(), m_settings.text(SettingKey::Get_phone_Get_phone_URL));
+    for (QAbstractButton *b : namedEverywhere<QAbstractButton>(this, QStringLiteral("B_getphones")))
+        b->setText(caption);
 }
 
 // ---- Patient state -------------------------------------------------------------------------
@@ -707,8 +758,10 @@ void TMainform::selectFont()
 {
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, m_textFont, this, QStringLiteral("Letur textaglugga"));
-    if (ok)
+    if (ok) {
         m_textFont = f;
+        applyTextFont();
+    }
 }
 
 void TMainform::keyPressEvent(QKeyEvent *event)

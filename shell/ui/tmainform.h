@@ -99,6 +99,10 @@ public:
     // The font of the text windows (notes, warning, diagnosis, line text), kept in the
     // component-state store; given to them at the first showing (firstShown).
     QFont textFont() const { return m_textFont; }
+    // Gives the text windows the text font; sets the phone look-up button's caption by the option
+    // M_phone_data_ws. Both run at the first showing (and when the font or the option changes).
+    void applyTextFont();
+    void updatePhoneButton();
     QLabel *patientLabel() const { return m_nameLabel; }
 
 signals:
@@ -150,6 +154,7 @@ private:
     int m_heightBeforeMin = 0;
     bool m_shownOnce = false;
     bool m_componentsSaved = false;
+    bool m_componentsRestored = false;
     bool m_closed = false;
     std::vector<std::function<void()>> m_prequit, m_applySettings;
 };
