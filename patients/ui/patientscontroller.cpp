@@ -1,4 +1,5 @@
 #include "patients/ui/patientscontroller.h"
+#include "settings/localfolder.h"
 
 #include "datastore/dataform.h"
 #include "foundation/eventlog.h"
@@ -578,7 +579,8 @@ void PatientsController::deletePictureCommand()
 QString PatientsController::documentFolder() const
 {
     const QString pattern = m_host.setting(SettingKey::Path_Skjalasafn);
-    return expandSkjalasafn(pattern, m_patient.number(), m_patient.values().name);
+    // The folder as the settings name it (written on a Windows workstation), found on this system.
+    return localFolderFor(expandSkjalasafn(pattern, m_patient.number(), m_patient.values().name)).path;
 }
 
 void PatientsController::openDocumentFolder()
@@ -586,17 +588,24 @@ void PatientsController::openDocumentFolder()
     if (!m_patient.isOpen())
         return;
     const QString pattern = m_host.setting(SettingKey::Path_Skjalasafn);
-    const QString path = documentFolder();
+    const QString path = expandSkjalasafn(pattern, m_patient.number(), m_patient.values().name);
     if (path == pattern
         && !Ask_warning(path + QStringLiteral("\r\n\r\n")
             + QStringLiteral("Skjalasafn hefur ekki verið tilgreint pr. sjúkling.  Viltu samt opna safnið?")))
         return;
-    const QString local = QDir::fromNativeSeparators(path);
-    if (!Ensure_folder(local)) {
-        Show_error(QStringLiteral("Ekki var unnt að búa til möppuna: ") + path);
+    const LocalFolder local = localFolderFor(path);
+    if (!local.error.isEmpty()) {
+        Show_error(local.error);
         return;
     }
-    launcher().open(QUrl::fromLocalFile(local));
+    if (!Ensure_folder(local.path)) {
+        Show_error(QStringLiteral("Ekki var unnt að búa til möppuna: ") + QDir::toNativeSeparators(local.path));
+        return;
+    }
+    // Say where a folder named for another system went on this one.
+    if (local.mapped)
+        m_host.setStatusText(QStringLiteral("Skjalasafn sjúklings: ") + QDir::toNativeSeparators(local.path));
+    launcher().open(QUrl::fromLocalFile(local.path));
 }
 
 void PatientsController::copyPatientInfo()

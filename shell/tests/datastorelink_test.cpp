@@ -55,3 +55,17 @@ TEST(DataStoreStart, DataFolderElsewhereWithoutAStoreStopsTheStart)
     EXPECT_FALSE(QFile::exists(elsewhere.path() + QStringLiteral("/gogn")));
     EXPECT_EQ(startedDataModule(), nullptr);
 }
+
+TEST(DataStoreStart, ClearingTheLocksRunsTheDataModulesClearing)
+{
+    ScriptedPrompts prompts;
+    HooksInstalled hooks;
+    ProgramFolder pf;
+    QDir(pf.file(QStringLiteral("DB"))).removeRecursively();
+    VorpProgram program({ pf.path(), pf.lockFolder(), pf.storeFile(), QStringLiteral("Vorp") });
+    ASSERT_TRUE(program.start({})) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    prompts.clear();
+    program.mainform()->menuItem(QStringLiteral("delock"))->trigger();
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].startsWith(QStringLiteral("Hreinsa læsingar"))) << prompts.texts()[0].toStdString();
+}

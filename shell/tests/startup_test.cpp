@@ -2,7 +2,9 @@
 #include "foundation/ansi.h"
 #include "foundation/eventlog.h"
 #include "programfolder.h"
+#include "shell/ui/menuitem.h"
 #include "shell/ui/tbackform.h"
+#include "shell/ui/tlogview.h"
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -533,4 +537,64 @@ TEST(Startup, TheComponentStateIsWrittenAtDestructionWhenClosingDidNotWriteIt)
     VorpProgram again(optionsFor(pf));
     ASSERT_TRUE(again.start({}));
     EXPECT_FALSE(again.mainform()->menuItem(QStringLiteral("M_warnexit"))->isChecked());
+}
+
+TEST(MenuItems, EveryItemAndButtonEitherWorksOrSaysItIsNotThereYet)
+{
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    const QList<MenuItem *> items = m->findChildren<MenuItem *>();
+    ASSERT_GT(items.size(), 40);
+    for (MenuItem *item : items)
+        EXPECT_TRUE(item->hasHandler()) << item->objectName().toStdString() << " " << item->text().toStdString();
+
+    // Items and buttons of commands not built yet say so; an empty submenu too.
+    for (const char *name : { "M_about", "M_checkupdate", "M_contents", "M_thjodskra" }) {
+        prompts.clear();
+        QAction *a = m->menuItem(QString::fromLatin1(name));
+        a->setEnabled(true);
+        a->trigger();
+        EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") }) << name;
+    }
+    prompts.clear();
+    auto *thjodskra = m->findChild<QToolButton *>(QStringLiteral("ThjSkrButton"));
+    ASSERT_TRUE(thjodskra->isEnabled());
+    thjodskra->click();
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") });
+    prompts.clear();
+    QMenu *fylgi = m->menu(QStringLiteral("Fylgiskjmenu_menu"));
+    ASSERT_EQ(fylgi->actions().size(), 1);
+    fylgi->actions()[0]->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") });
+    // Without a data module, clearing the locks has nothing to clear.
+    prompts.clear();
+    m->menuItem(QStringLiteral("delock"))->trigger();
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") });
+}
+
+TEST(MenuItems, TheEventLogOpensInTheSystemsViewerOrElseInTheProgram)
+{
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    ProgramFolder pf;
+    VorpProgram program(optionsFor(pf));
+    ASSERT_TRUE(program.start({}));
+    TMainform *m = program.mainform();
+    m->menuItem(QStringLiteral("M_logview"))->trigger();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened[0].toLocalFile(), pf.file(QStringLiteral("Vorp.log")));
+    EXPECT_EQ(m->findChild<TLogView *>(), nullptr);
+
+    launcher.succeed = false; // no program is set for the file
+    m->menuItem(QStringLiteral("M_logview"))->trigger();
+    auto *view = m->findChild<TLogView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->text().contains(QStringLiteral("FormCreate  : Fyrir lestur stillinga")))
+        << view->text().toStdString();
+    EXPECT_TRUE(prompts.texts().isEmpty());
 }

@@ -1,11 +1,15 @@
 #include "shell/ui/tmainform.h"
+#include "datastore/dataform.h"
 #include "foundation/displaytexts.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
 #include "foundation/ui/windowplacement.h"
+#include "settings/localfolder.h"
 #include "settings/ui/windowplacement.h"
 #include "shell/startupsequence.h"
+#include "shell/ui/menuitem.h"
 #include "shell/ui/tbackform.h"
+#include "shell/ui/tlogview.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -121,7 +126,9 @@ TbackForm *TMainform::createBackForm()
 
 QAction *TMainform::addItem(QMenu *menu, const char *objectName, const QString &caption, bool enabled)
 {
-    QAction *a = menu->addAction(caption);
+    auto *a = new MenuItem(caption, menu);
+    menu->addAction(a);
+    a->placed();
     a->setObjectName(QString::fromLatin1(objectName));
     a->setEnabled(enabled);
     return a;
@@ -151,7 +158,14 @@ void TMainform::buildMenus()
     fylgi->setObjectName(QStringLiteral("Fylgiskjmenu_menu"));
     fylgi->menuAction()->setObjectName(QStringLiteral("Fylgiskjmenu"));
     skra->addSeparator();
-    addItem(skra, "delock", QStringLiteral("Hreinsa læsingar"))->setVisible(false);
+    QAction *delock = addItem(skra, "delock", QStringLiteral("Hreinsa læsingar"));
+    delock->setVisible(false);
+    connect(delock, &QAction::triggered, this, [] {
+        if (TDataForm *data = dataModule())
+            data->Hreinsalaes();
+        else
+            Show_info(kNotYetAvailable);
+    });
     skra->addSeparator();
     QAction *quit = addItem(skra, "HaettaM", QStringLiteral("&Hætta"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -191,7 +205,7 @@ void TMainform::buildMenus()
     forrit->setObjectName(QStringLiteral("M_forrit"));
     addItem(forrit, "M_rvg1", QStringLiteral("RVG 1"), false);
     addItem(forrit, "M_rvg2", QStringLiteral("RVG 2"), false);
-    addItem(forrit, "M_restore_DB", QStringLiteral("Endurvekja dagbók"), false);
+    addItem(forrit, "M_restore_DB", QStringLiteral("Endurvekja dagbók"));
 
     QMenu *val = bar->addMenu(QStringLiteral("&Valkostir"));
     val->setObjectName(QStringLiteral("M_valkostir"));
@@ -207,16 +221,16 @@ void TMainform::buildMenus()
 
     QMenu *hjalp = bar->addMenu(QStringLiteral("&Hjálp"));
     hjalp->setObjectName(QStringLiteral("M_hjalp"));
-    addItem(hjalp, "M_contents", QStringLiteral("&Leiðbeiningar"), false);
+    addItem(hjalp, "M_contents", QStringLiteral("&Leiðbeiningar"));
     connect(addItem(hjalp, "M_logview", QStringLiteral("Skoða atburðaskráningu ...")), &QAction::triggered, this,
-        [this] { launcher().open(QUrl::fromLocalFile(m_session.logFile)); });
+        &TMainform::showEventLog);
     connect(addItem(hjalp, "M_folders", QStringLiteral("Helstu skráasöfn")), &QAction::triggered, this,
         &TMainform::folders);
-    addItem(hjalp, "M_support", QStringLiteral("Senda ábendingu eða þjónustubeiðni"), false);
-    addItem(hjalp, "M_supportpage", QStringLiteral("Þjónustuvefur"), false);
-    addItem(hjalp, "M_checkupdate", QStringLiteral("&Athuga nýrri útgáfu ..."), false);
+    addItem(hjalp, "M_support", QStringLiteral("Senda ábendingu eða þjónustubeiðni"));
+    addItem(hjalp, "M_supportpage", QStringLiteral("Þjónustuvefur"));
+    addItem(hjalp, "M_checkupdate", QStringLiteral("&Athuga nýrri útgáfu ..."));
     addItem(hjalp, "Debug1", QStringLiteral("Debug"), false)->setVisible(false);
-    addItem(hjalp, "M_about", QStringLiteral("&Um Glimru"), false);
+    addItem(hjalp, "M_about", QStringLiteral("&Um Glimru"));
 }
 
 void TMainform::buildToolBar()
@@ -242,11 +256,30 @@ void TMainform::buildToolBar()
     m_minmax->setCheckable(true);
     connect(m_minmax, &QToolButton::toggled, this, &TMainform::toggleMinMax);
     tb->addSeparator();
-    button("ThjSkrButton", QStringLiteral("Þjóðskrá"), QStringLiteral("Leita í þjóðskrá"))->setEnabled(false);
-    button("FylgSpeedButton", QStringLiteral("Fylgiskjöl"), QStringLiteral("Fylgiskjöl sjúklings"))->setEnabled(false);
-    button("B_patfiles", QStringLiteral("Skjöl"), QStringLiteral("Skjalasafn sjúklings"))->setEnabled(false);
-    button("SB_rvg1", QStringLiteral("RVG 1"), QStringLiteral("RVG myndkerfi"))->setVisible(false);
-    button("SB_rvg2", QStringLiteral("RVG 2"), QStringLiteral("RVG myndkerfi"))->setVisible(false);
+    // Each button gives the command of its menu item.
+    auto forItem = [this](QToolButton *b, const char *item) {
+        connect(b, &QToolButton::clicked, this, [this, item] {
+            if (QAction *a = menuItem(QString::fromLatin1(item)))
+                a->trigger();
+        });
+        return b;
+    };
+    forItem(button("ThjSkrButton", QStringLiteral("Þjóðskrá"), QStringLiteral("Leita í þjóðskrá")), "M_thjodskra")
+        ->setEnabled(false);
+    QToolButton *fylgi
+        = button("FylgSpeedButton", QStringLiteral("Fylgiskjöl"), QStringLiteral("Fylgiskjöl sjúklings"));
+    fylgi->setEnabled(false);
+    connect(fylgi, &QToolButton::clicked, this, [this, fylgi] {
+        QMenu *m = menu(QStringLiteral("Fylgiskjmenu_menu"));
+        if (m && !m->actions().isEmpty())
+            m->popup(fylgi->mapToGlobal(QPoint(0, fylgi->height())));
+        else
+            Show_info(kNotYetAvailable);
+    });
+    forItem(button("B_patfiles", QStringLiteral("Skjöl"), QStringLiteral("Skjalasafn sjúklings")), "M_patfiles")
+        ->setEnabled(false);
+    forItem(button("SB_rvg1", QStringLiteral("RVG 1"), QStringLiteral("RVG myndkerfi")), "M_rvg1")->setVisible(false);
+    forItem(button("SB_rvg2", QStringLiteral("RVG 2"), QStringLiteral("RVG myndkerfi")), "M_rvg2")->setVisible(false);
     // QToolBar hides widgets through their actions; keep the imaging buttons' actions in step.
     for (QAction *a : tb->actions())
         if (QWidget *w = tb->widgetForAction(a);
@@ -746,12 +779,49 @@ void TMainform::GluggaHopp()
     }
 }
 
+namespace {
+// Where the document folder of the settings lies on this system, when that differs.
+QString documentFolderHere(const QString &configured)
+{
+    const LocalFolder here = localFolderFor(configured);
+    if (!here.error.isEmpty())
+        return QStringLiteral("\r\n(ekki aðgengilegt á þessari tölvu)");
+    return here.mapped
+        ? QStringLiteral("\r\n(á þessari tölvu: ") + QDir::toNativeSeparators(here.path) + QLatin1Char(')')
+        : QString();
+}
+} // namespace
+
 void TMainform::folders()
 {
     Show_info(QStringLiteral("Forrit ræst frá: \r\n") + QDir::toNativeSeparators(QApplication::applicationFilePath())
-        + QStringLiteral("\r\n\r\nGagnasafn: \r\n") + QDir::toNativeSeparators(m_session.DataDir)
+        + QStringLiteral("\r\n\r\nGagnasafn: \r\n") + displayLocation(m_session.DataDir)
         + QStringLiteral("\r\n\r\nSkjalasafn: \r\n") + m_settings.text(SettingKey::Path_Skjalasafn)
+        + documentFolderHere(m_settings.text(SettingKey::Path_Skjalasafn))
         + QStringLiteral("\r\n\r\nSÍ-reikningar: \r\n") + m_settings.text(SettingKey::Insurer_SIpath));
+}
+
+void TMainform::showEventLog()
+{
+    // Opened in the program the system gives the file to; without one, shown here.
+    if (launcher().open(QUrl::fromLocalFile(m_session.logFile)))
+        return;
+    auto *view = new TLogView(m_session.logFile, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+}
+
+void TMainform::connectUnbuiltItems()
+{
+    for (MenuItem *item : findChildren<MenuItem *>())
+        if (!item->hasHandler())
+            connect(item, &QAction::triggered, this, [] { Show_info(kNotYetAvailable); });
+    // An empty submenu holds one item that says so.
+    for (QMenu *m : findChildren<QMenu *>())
+        if (m->actions().isEmpty()) {
+            QAction *a = addItem(m, "", kNotYetAvailable);
+            connect(a, &QAction::triggered, this, [] { Show_info(kNotYetAvailable); });
+        }
 }
 
 void TMainform::selectFont()

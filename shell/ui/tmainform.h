@@ -103,6 +103,11 @@ public:
     // M_phone_data_ws. Both run at the first showing (and when the font or the option changes).
     void applyTextFont();
     void updatePhoneButton();
+    // After every window of the start is made: each menu item that no subsystem took over says
+    // "Ekki tiltækt enn" when chosen.
+    void connectUnbuiltItems();
+    // "Skoða atburðaskráningu": Vorp.log in the program the system opens it with, else here.
+    void showEventLog();
     QLabel *patientLabel() const { return m_nameLabel; }
 
 signals:

@@ -83,6 +83,7 @@ bool VorpProgram::start(const QStringList &arguments)
 
     for (const auto &make : windowLists().after)
         make(*m_main);
+    m_main->connectUnbuiltItems();
     m_main->show();
     return true;
 }
