@@ -133,3 +133,42 @@ TEST(PrintResourcesFiles, MissingFilesLeaveEmptyListsAndAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Through the settings' own reading: the hook converts while the settings are read and the
+// start-up write-back leaves Vorp.ini in the new format.
+TEST(PrinterUpgrade, SettingsReadingRunsTheConversionAndWritesItBack)
+{
+    QTemporaryDir dir;
+    const QString vorp = dir.filePath(QStringLiteral("Vorp.ini"));
+    {
+        QFile f(vorp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Prentarar]\nIniFormat=2\n[ListaPrentari]\nPort=LPT1:\nStýring=0\nStafir=1\n"
+                "[NótuPrentari]\nPort=LPT1:\nStýring=0\nStafir=1\n");
+    }
+    Settings::setPrinterUpgrade(&upgradePrinterSections);
+    Settings settings;
+    ASSERT_TRUE(settings.openLocal(vorp));
+    ASSERT_EQ(settings.readIniFormat(), 2);
+    settings.readFirstPart(dir.path(), dir.filePath(QStringLiteral("takkar.txt")));
+    QString error;
+    ASSERT_TRUE(settings.closeFiles(&error)) << error.toStdString();
+    Settings::setPrinterUpgrade({});
+
+    EXPECT_EQ(settings.printers().iniFormat, 3);
+    EXPECT_EQ(settings.printers().documents[ListaPrentari].value(QStringLiteral("Prentari")), QStringLiteral("1"));
+    IniFile ini;
+    ASSERT_TRUE(ini.load(vorp));
+    EXPECT_EQ(ini.value(QStringLiteral("Prentarar"), QStringLiteral("IniFormat")), QStringLiteral("3"));
+    EXPECT_EQ(ini.value(QStringLiteral("Prentari_1"), QStringLiteral("Port")), QStringLiteral("LPT1:"));
+    EXPECT_EQ(ini.value(QStringLiteral("ListaPrentari"), QStringLiteral("Prentari")), QStringLiteral("1"));
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("ListaPrentari"), QStringLiteral("Port")));
+    const Result<PrintSetup> setup = resolvePrintSetup(settings.printers(), ListaPrentari, false);
+    ASSERT_TRUE(setup) << setup.error().toStdString();
+    EXPECT_EQ(setup->port, QStringLiteral("LPT1:"));
+    EXPECT_EQ(setup->charSet, 1);
+}
+
+} // namespace
