@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
@@ -155,7 +156,8 @@ bool Ritvel::fail(const QString &message)
 void Ritvel::reset()
 {
     m_job = PrintJob();
-    m_charWidthCache = 0;
+    m_metrics.reset();
+    m_fixedWidth = 0;
 }
 
 bool Ritvel::prentopna(int doc, bool tofile) { return openJob(doc, tofile, QString()); }
@@ -211,7 +213,13 @@ bool Ritvel::openJob(int doc, bool tofile, const QString &pdfPath)
     job.stopsAtOpen = printProgress().stopRequests();
     job.open = true;
     m_job = std::move(job);
-    m_charWidthCache = 0;
+    m_metrics.reset();
+    m_fixedWidth = 0;
+    if (m_job.document) {
+        m_metrics.emplace(m_job.document->font);
+        if (QFontInfo(m_job.document->font).fixedPitch())
+            m_fixedWidth = m_metrics->horizontalAdvance(QLatin1Char('M'));
+    }
     Log_details(kLog,
         QStringLiteral("Opnað: %1, stýrisett %2, stafasett %3")
             .arg(m_job.setup.section, m_job.controlSetName, charSetName(m_job.setup.charSet)));
@@ -391,11 +399,7 @@ void Ritvel::addText(const QString &text)
     item.pos = QPoint(m_job.x, m_job.y);
     item.text = text;
     p.items.append(item);
-    if (m_charWidthCache <= 0)
-        m_charWidthCache = QFontMetricsF(doc.font).horizontalAdvance(QLatin1Char('M'));
-    // Fixed-pitch fonts advance by the same width for every character; others are measured.
-    const QFontMetricsF metrics(doc.font);
-    m_job.x += int(doc.font.fixedPitch() ? m_charWidthCache * text.size() : metrics.horizontalAdvance(text));
+    m_job.x += int(m_fixedWidth > 0 ? m_fixedWidth * text.size() : m_metrics->horizontalAdvance(text));
 }
 
 bool Ritvel::prenttexti(const QString &text)

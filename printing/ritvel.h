@@ -20,11 +20,13 @@
 #include "printing/printtargets.h"
 
 #include <QByteArray>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace glimra {
 
@@ -151,7 +153,10 @@ private:
     PrintJob m_job;
     QString m_lastError;
     std::function<QImage()> m_chartPicture;
-    double m_charWidthCache = 0;
+    // The page font's measures, taken once a job: a fixed-pitch font advances by one width for
+    // every character.
+    std::optional<QFontMetricsF> m_metrics;
+    double m_fixedWidth = 0;
 };
 
 // The program's one engine.
