@@ -135,6 +135,26 @@ TEST_F(PrintWindows, PreviewShowsThePagesAndIsDrivenByKeys)
     EXPECT_TRUE(prompts.shown().empty()) << prompts.last().toStdString();
 }
 
+// Printed from a dialog that holds the program, the preview comes above it and takes the input.
+TEST_F(PrintWindows, PreviewFromAModalDialogTakesTheInput)
+{
+    auto doc = std::make_shared<PrintedDocument>();
+    doc->pages << PrintedPage();
+    QDialog holder;
+    holder.setWindowModality(Qt::ApplicationModal);
+    holder.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &holder);
+    TPreviewF preview;
+    preview.opna(doc);
+    EXPECT_EQ(preview.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), &preview);
+    preview.reject();
+    holder.hide();
+    preview.opna(doc);
+    EXPECT_EQ(preview.windowModality(), Qt::NonModal);
+    preview.reject();
+}
+
 TEST_F(PrintWindows, ScreenJobOpensThePreviewOfTheSystemTargets)
 {
     SystemPrintTargets system;

@@ -5,6 +5,7 @@
 #include "printing/printtargets.h"
 #include "printing/ritvel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -103,6 +104,13 @@ TPreviewF::TPreviewF(QWidget *parent) : QDialog(parent)
 
 void TPreviewF::opna(std::shared_ptr<const PrintedDocument> document)
 {
+    // Printed from a dialog that holds the program (the procedure register, a report's options),
+    // the preview comes above it and takes the input until it closes; otherwise the program can
+    // be used while the preview shows.
+    if (!isVisible()) {
+        QWidget *modal = QApplication::activeModalWidget();
+        setWindowModality(modal && modal != this ? Qt::ApplicationModal : Qt::NonModal);
+    }
     m_doc = std::move(document);
     m_page = 1;
     m_title->setText(QStringLiteral("  ") + (m_doc ? m_doc->title : QString()));
