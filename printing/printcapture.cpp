@@ -48,8 +48,7 @@ Status CapturingPrintTargets::sendBytes(const ByteDestination &destination, cons
 Result<PageMetrics> CapturingPrintTargets::printerMetrics(const QString &printer)
 {
     if (!printers.contains(printer))
-        return Result<PageMetrics>::failure(
-            QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(printer));
+        return Result<PageMetrics>::failure(printerNotInstalled(printer));
     return printers.value(printer);
 }
 

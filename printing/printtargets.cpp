@@ -56,6 +56,22 @@ Status writeDevice(const ByteDestination &d, const QByteArray &bytes)
 }
 } // namespace
 
+QString printerNotInstalled(const QString &name)
+{
+    return QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(name);
+}
+
+QString pdfFileName(const QString &title)
+{
+    static const QString bad = QStringLiteral("\\/:*?\"<>|");
+    QString name = title;
+    for (QChar &c : name)
+        if (bad.contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    name = name.trimmed();
+    return (name.isEmpty() ? QStringLiteral("Útprentun") : name) + QStringLiteral(".pdf");
+}
+
 PrintTargets &printTargets() { return g_targets ? *g_targets : fileTargets(); }
 
 PrintTargets *setPrintTargets(PrintTargets *targets) { return std::exchange(g_targets, targets); }
@@ -74,7 +90,7 @@ Status FilePrintTargets::checkBytes(const ByteDestination &d)
         return {};
     }
     if (d.kind == ByteDestination::Kind::RawPrinter && !installedPrinters().contains(d.printer))
-        return Status::failure(QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(d.printer));
+        return Status::failure(printerNotInstalled(d.printer));
     const QFileInfo info(d.path);
     if (info.isDir())
         return Status::failure(
@@ -135,13 +151,12 @@ Status FilePrintTargets::sendBytes(const ByteDestination &d, const QByteArray &b
 
 Result<PageMetrics> FilePrintTargets::printerMetrics(const QString &printer)
 {
-    return Result<PageMetrics>::failure(
-        QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(printer));
+    return Result<PageMetrics>::failure(printerNotInstalled(printer));
 }
 
 Status FilePrintTargets::printDocument(const QString &printer, const PrintedDocument &)
 {
-    return Status::failure(QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(printer));
+    return Status::failure(printerNotInstalled(printer));
 }
 
 Status FilePrintTargets::showOnScreen(std::shared_ptr<const PrintedDocument>)

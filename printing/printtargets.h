@@ -76,6 +76,11 @@ public:
     static QByteArray pdfBytes(const PrintedDocument &document);
 };
 
+// "Prentarinn „name“ er ekki uppsettur á þessari tölvu."
+QString printerNotInstalled(const QString &name);
+// A file name for a PDF of a printout with this title (characters no file system takes replaced).
+QString pdfFileName(const QString &title);
+
 PrintTargets &printTargets();
 // Installs a target implementation (not owned); nullptr restores the file targets. Returns the
 // previous one.

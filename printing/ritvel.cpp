@@ -53,6 +53,18 @@ int laeknanr(const QString &itemText)
     return ok ? n : 0;
 }
 
+QString askPdfPath(const QString &title)
+{
+    QString folder = ritvel().environment().printFolder;
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QString path = fileDialogs().saveFile(
+        QStringLiteral("Vista sem PDF"), QDir(folder).filePath(pdfFileName(title)), QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
 Ritvel &ritvel()
 {
     static Ritvel engine;
@@ -134,8 +146,7 @@ Result<ByteDestination> resolvePort(
     const bool looksLikeFile
         = p.contains(QLatin1Char('/')) || p.contains(QLatin1Char('\\')) || p.contains(QLatin1Char('.'));
     if (!fileOnly && !looksLikeFile)
-        return Result<ByteDestination>::failure(
-            QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(p));
+        return Result<ByteDestination>::failure(printerNotInstalled(p));
     QString path = p;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     d.kind = Kind::File;
@@ -260,7 +271,7 @@ Status Ritvel::openPages(PrintJob &job)
         const auto found = std::find_if(installed.begin(), installed.end(),
             [&](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
         if (found == installed.end())
-            return Status::failure(QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(name));
+            return Status::failure(printerNotInstalled(name));
         job.printer = *found;
         const Result<PageMetrics> m = targets.printerMetrics(job.printer);
         if (!m)

@@ -168,6 +168,10 @@ Ritvel &ritvel();
 Result<ByteDestination> resolvePort(
     const QString &port, const PrintEnvironment &env, const QStringList &installed, bool fileOnly);
 
+// Asks for a PDF file for a printout with this title (through the file-dialog seam, in the
+// Prent folder first); ".pdf" is added when missing; empty when the user cancelled.
+QString askPdfPath(const QString &title);
+
 // The engine's operations on the program's engine, under the names the reports use.
 inline bool prentopna(int doc, bool tofile = false) { return ritvel().prentopna(doc, tofile); }
 inline void prenttitill(const QString &title) { ritvel().prenttitill(title); }

@@ -8,13 +8,6 @@
 
 namespace glimra {
 
-namespace {
-QString notInstalled(const QString &printer)
-{
-    return QStringLiteral("Prentarinn „%1“ er ekki uppsettur á þessari tölvu.").arg(printer);
-}
-} // namespace
-
 SystemPrintTargets::~SystemPrintTargets()
 {
     if (m_preview && !m_parent)
@@ -29,7 +22,7 @@ Result<PageMetrics> SystemPrintTargets::printerMetrics(const QString &name)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
-        return Result<PageMetrics>::failure(notInstalled(name));
+        return Result<PageMetrics>::failure(printerNotInstalled(name));
     QPrinter printer(info, QPrinter::HighResolution);
     PageMetrics m;
     m.dpi = printer.resolution();
@@ -41,7 +34,7 @@ Status SystemPrintTargets::printDocument(const QString &name, const PrintedDocum
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
-        return Status::failure(notInstalled(name));
+        return Status::failure(printerNotInstalled(name));
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(doc.title.isEmpty() ? QStringLiteral("Glimra") : doc.title);
     QPainter painter;

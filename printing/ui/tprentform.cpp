@@ -4,6 +4,7 @@
 #include "foundation/seams.h"
 #include "foundation/ui/tdateinput.h"
 #include "foundation/ui/windowplacement.h"
+#include "printing/printtargets.h"
 #include "printing/ritvel.h"
 
 #include <QCheckBox>
@@ -30,15 +31,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QString pdfFileName(QString title)
-{
-    static const QString bad = QStringLiteral("\\/:*?\"<>|");
-    for (QChar &c : title)
-        if (bad.contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    title = title.trimmed();
-    return (title.isEmpty() ? QStringLiteral("Útprentun") : title) + QStringLiteral(".pdf");
-}
 } // namespace
 
 TPrentForm::TPrentForm(QWidget *parent) : QDialog(parent)
@@ -316,16 +308,8 @@ bool TPrentForm::pdfClick()
 {
     if (!datesValid())
         return false;
-    QString folder = ritvel().environment().printFolder;
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    QString path = fileDialogs().saveFile(QStringLiteral("Vista sem PDF"),
-        QDir(folder).filePath(pdfFileName(m_title->text())), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return false;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return start(ListaPrentari, path);
+    const QString path = askPdfPath(m_title->text());
+    return !path.isEmpty() && start(ListaPrentari, path);
 }
 
 void TPrentForm::limmidarClick()

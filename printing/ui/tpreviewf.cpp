@@ -29,15 +29,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QString safeFileName(QString title)
-{
-    static const QString bad = QStringLiteral("\\/:*?\"<>|");
-    for (QChar &c : title)
-        if (bad.contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    title = title.trimmed();
-    return title.isEmpty() ? QStringLiteral("Útprentun") : title;
-}
 } // namespace
 
 TPreviewF::TPreviewF(QWidget *parent) : QDialog(parent)
@@ -203,15 +194,9 @@ bool TPreviewF::vistaPdf()
 {
     if (!m_doc)
         return false;
-    QString folder = ritvel().environment().printFolder;
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QString path = fileDialogs().saveFile(QStringLiteral("Vista sem PDF"),
-        QDir(folder).filePath(safeFileName(m_doc->title) + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
+    const QString path = askPdfPath(m_doc->title);
     if (path.isEmpty())
         return false;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     const Status s = printTargets().writePdf(path, *m_doc);
     if (!s) {
         Show_error(s.error());
