@@ -40,8 +40,16 @@ PractitionerChoice laeknaval(const std::array<Practitioner, kPractitioners> &pra
     for (int n = 1; n <= kPractitioners; ++n)
         if (const QString &name = practitioners[size_t(n - 1)].Nafn; !name.trimmed().isEmpty())
             c.items << QStringLiteral("%1: %2").arg(n).arg(name);
-    const int index = a < 0 ? -a : a;
-    c.selected = index < c.items.size() ? index : -1;
+    // The practitioner numbered |a| is chosen (0: the empty item); the item at that place only
+    // when no practitioner has that number, as a list without gaps has them in the same place.
+    const int wanted = a < 0 ? -a : a;
+    const QString prefix = QStringLiteral("%1: ").arg(wanted);
+    for (int i = 0; i < c.items.size(); ++i)
+        if (wanted > 0 && c.items[i].startsWith(prefix)) {
+            c.selected = i;
+            return c;
+        }
+    c.selected = wanted < c.items.size() ? wanted : -1;
     return c;
 }
 

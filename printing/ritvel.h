@@ -40,7 +40,8 @@ struct PrintEnvironment {
 };
 
 // The practitioner choice of the print dialog (laeknaval): an empty first item when a >= 0
-// (everyone), then "number: name" for every practitioner with a name; the item |a| is chosen.
+// (everyone), then "number: name" for every practitioner with a name; practitioner |a| is chosen
+// (the empty item for 0).
 struct PractitionerChoice {
     QStringList items;
     int selected = -1;

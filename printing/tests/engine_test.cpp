@@ -201,6 +201,28 @@ TEST_F(PrintEngine, SendaAndLprNamesWriteTheSendaFile)
     EXPECT_TRUE(launcher.commands.isEmpty());
 }
 
+// The practitioner choice picks the practitioner by number, also when the register has gaps.
+TEST_F(PrintEngine, PractitionerChoiceByNumber)
+{
+    practitioners[0].Nafn = QStringLiteral("Anna");
+    practitioners[3].Nafn = QStringLiteral("Þór");
+    practitioners[7].Nafn = QStringLiteral("Ýr");
+    struct Case {
+        int a;
+        int items;
+        QString selected;
+    } cases[] = { { 0, 4, QString() }, { 4, 4, QStringLiteral("4: Þór") }, { 8, 4, QStringLiteral("8: Ýr") },
+        { -1, 3, QStringLiteral("1: Anna") }, { -8, 3, QStringLiteral("8: Ýr") }, { 2, 4, QStringLiteral("4: Þór") } };
+    for (const Case &c : cases) {
+        const PractitionerChoice choice = laeknaval(practitioners, c.a);
+        EXPECT_EQ(choice.items.size(), c.items) << c.a;
+        ASSERT_GE(choice.selected, 0) << c.a;
+        EXPECT_EQ(choice.items[choice.selected], c.selected) << c.a;
+        EXPECT_EQ(
+            laeknanr(choice.items[choice.selected]), c.selected.isEmpty() ? 0 : c.selected.section(u':', 0, 0).toInt());
+    }
+}
+
 // ---- Failures ------------------------------------------------------------------------------
 
 struct FailureCase {
