@@ -127,6 +127,26 @@ TEST_F(PrintEngine, ScreenJobKeepsEveryPageForThePreview)
     EXPECT_GT(dark, 50);
 }
 
+// A report whose pages are longer than the target's goes on on a new page rather than below the
+// paper's edge: no line is lost.
+TEST_F(PrintEngine, LinesBeyondThePageEdgeGoOnANewPage)
+{
+    CapturingPrintTargets capture;
+    section(SkjaPrentun, { { "Stýring", "4" } });
+    ASSERT_TRUE(engine.prentopna(SkjaPrentun));
+    engine.prentsida();
+    for (int i = 1; i <= 80; ++i)
+        engine.prentlina(QStringLiteral("lína %1").arg(i));
+    engine.prentsidulok();
+    ASSERT_TRUE(engine.prentloka());
+    const QStringList pages = capture.pageTexts();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].count(u'\n') + 1, 70);
+    EXPECT_TRUE(pages[0].endsWith(QStringLiteral("lína 70")));
+    EXPECT_TRUE(pages[1].startsWith(QStringLiteral("lína 71")));
+    EXPECT_TRUE(pages[1].endsWith(QStringLiteral("lína 80")));
+}
+
 TEST_F(PrintEngine, WindowsPrinterGetsThePagesDrawnAtItsResolution)
 {
     CapturingPrintTargets capture;
