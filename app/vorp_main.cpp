@@ -2,6 +2,7 @@
 #include "card/ui/cardhost.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
+#include "printing/ui/printhost.h"
 #include "settings/datastorelink.h"
 #include "settings/ui/vorpprogram.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     glimra::installWidgetSeams();
 
     glimra::installDataStoreHooks();
+    glimra::registerPrintEngine();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
     int code = 0;

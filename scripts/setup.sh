@@ -10,7 +10,7 @@ packages=(
   postgresql postgresql-client libpq-dev
   libicu-dev libsimpleini-dev pxlib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core
+  xvfb xauth imagemagick fonts-dejavu-core poppler-utils
 )
 
 missing=()
