@@ -135,7 +135,8 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input);
 
 // ---- The browse list's cache ---------------------------------------------------------------
 // A ring of at most 70 records (row number, patient number, name, address) over the rows of a
-// query in name order, loaded around the row wanted, each load its own unit of work.
+// query in name order, loaded around the row wanted, each load its own unit of work reading
+// at most 70 records (the store seeks to the first by its position).
 struct BrowseRow {
     int row = 0; // 1-based
     int number = 0;
@@ -160,6 +161,8 @@ public:
     int first() const { return m_first; }
     int last() const { return m_last; }
     int loads() const { return m_loads; }
+    // Records read from the store since start(): a load reads the rows it keeps and no others.
+    int recordsRead() const { return m_read; }
     int cached() const { return int(m_ring.size()); }
 
 private:
@@ -172,6 +175,7 @@ private:
     int m_single = -1;
     int m_first = 0, m_last = -1;
     int m_loads = 0;
+    int m_read = 0;
     std::vector<BrowseRow> m_ring; // kSize slots; row r lives at (r - 1) % kSize
 };
 
