@@ -242,8 +242,10 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
     }
 
     // 3. Close the open patient; remember the field; start the clock.
-    if (closeOpenPatient)
-        closeOpenPatient();
+    if (closeOpenPatient && !closeOpenPatient()) {
+        out.action = SaekjaOutcome::Stopped;
+        return out;
+    }
     if (storeSearchField)
         storeSearchField(field);
     const qint64 started = appClock().ticks();

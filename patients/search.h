@@ -103,8 +103,10 @@ class PatientSearch {
 public:
     explicit PatientSearch(TDataForm &data) : m_data(data) {}
 
-    // Step 3's closing of the open patient (as "Loka stofnupplýsingum sjúklings").
-    std::function<void()> closeOpenPatient;
+    // Step 3's closing of the open patient (as "Loka stofnupplýsingum sjúklings"); false when
+    // the patient stays open (its changes could not be saved and the user keeps them): the
+    // search stops there (action Stopped).
+    std::function<bool()> closeOpenPatient;
     // Stores the field as "Leitarsvið" of Defaults.
     std::function<void(int field)> storeSearchField;
 

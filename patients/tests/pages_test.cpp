@@ -28,6 +28,9 @@ using namespace glimra;
 using namespace glimra::test;
 
 namespace {
+const QString kNotSaved = QStringLiteral("Ekki var hægt að vista breytingarnar á sjúklingnum.\r\n"
+                                         "Viltu lagfæra þær? Veldu „Nei“ til að henda þeim.");
+
 // Types text as key presses (Icelandic letters included; QTest::keyClicks knows ASCII only).
 void typeText(QWidget *w, const QString &text)
 {
@@ -265,14 +268,76 @@ TEST_F(PagesTest, UnsavedChangesAreAskedAboutOrSavedAutomatically)
     EXPECT_EQ(r.job, QStringLiteral("Kennari"));
     EXPECT_EQ(m_prompts->texts().count(QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?")), 0);
 
-    // A change that cannot be saved keeps the patient open on its page.
+    // A change that cannot be saved keeps the patient open on its page, as typed, unless the
+    // user drops it.
     setBox("nameic", QString());
     find<QLineEdit>("nameic")->clear();
     m_ctl->stofnPage()->modified();
+    m_prompts->clear();
+    m_prompts->answerYes(); // put them right
     m_ctl->closePatientMenu();
-    EXPECT_EQ(m_prompts->last(), QStringLiteral("Nafn sjúklings vantar!"));
+    EXPECT_EQ(m_prompts->texts(), (QStringList { QStringLiteral("Nafn sjúklings vantar!"), kNotSaved }));
     EXPECT_EQ(m_patient->number(), n);
     EXPECT_EQ(m_window->currentPage(), QStringLiteral("Stofn"));
+    EXPECT_EQ(find<QLineEdit>("jobic")->text(), QStringLiteral("Kennari"));
+    EXPECT_TRUE(find<QLineEdit>("nameic")->text().isEmpty());
+    m_prompts->answerNo(); // drop them
+    m_ctl->closePatientMenu();
+    EXPECT_EQ(m_patient->number(), -1);
+    EXPECT_EQ(m_window->currentPage(), QStringLiteral("Sækja"));
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.name, QStringLiteral("Jón Jónsson"));
+}
+
+TEST_F(PagesTest, AHalfTypedNewPatientCanAlwaysBeAbandoned)
+{
+    const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
+    m_window->options[QStringLiteral("M_autosave")] = true;
+    m_window->pages()->setCurrentWidget(m_window->page(QStringLiteral("Nýr")));
+    ASSERT_TRUE(m_ctl->isNewPatient());
+    setBox("idic", QStringLiteral("12345"));
+    QTest::keyClick(find<QLineEdit>("idic"), Qt::Key_Return);
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Ógild kennitala!"));
+    ASSERT_TRUE(m_patient->stofnModified());
+
+    // A search: the save is refused, and the user keeps the page to put it right ...
+    m_prompts->clear();
+    m_prompts->answerNo(); // "Kennitalan / dagsetningin er röng! Viltu samt halda áfram?"
+    m_prompts->answerYes(); // put them right
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QStringLiteral("Jón"));
+    pressSaekja();
+    EXPECT_EQ(m_prompts->texts(),
+        (QStringList { QStringLiteral("Kennitalan / dagsetningin er röng!\r\nViltu samt halda áfram?"),
+            QStringLiteral("Kennitalan / dagsetningin er röng!"), kNotSaved }));
+    EXPECT_TRUE(m_ctl->isNewPatient());
+    EXPECT_EQ(m_window->currentPage(), QStringLiteral("Stofn"));
+    EXPECT_EQ(find<QLineEdit>("idic")->text(), QStringLiteral("12345"));
+    EXPECT_EQ(m_patient->number(), -1);
+
+    // ... or drops it, and the search goes on (autosave still on).
+    m_prompts->clear();
+    m_prompts->answerNo();
+    m_prompts->answerNo(); // drop the changes
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QStringLiteral("Jón"));
+    pressSaekja();
+    EXPECT_EQ(m_prompts->texts().last(), kNotSaved);
+    EXPECT_FALSE(m_ctl->isNewPatient());
+    EXPECT_EQ(m_patient->number(), n);
+    EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
+
+    // "Nýr" again after the same refusal starts a new, empty page.
+    m_prompts->clear();
+    m_ctl->newPatient();
+    setBox("idic", QStringLiteral("999"));
+    m_prompts->answerNo();
+    m_prompts->answerNo();
+    m_ctl->newPatient();
+    EXPECT_EQ(m_prompts->texts().last(), kNotSaved);
+    EXPECT_TRUE(m_ctl->isNewPatient());
+    EXPECT_TRUE(find<QLineEdit>("idic")->text().isEmpty());
+    EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
 }
 
 TEST_F(PagesTest, WarningTextAndNotesWindows)

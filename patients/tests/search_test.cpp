@@ -170,7 +170,10 @@ TEST_F(SearchTest, PeriodTakesTheFromDateAndLeavesTheToDate)
 
     in.to.clear();
     bool closed = false;
-    s.closeOpenPatient = [&] { closed = true; };
+    s.closeOpenPatient = [&] {
+        closed = true;
+        return true;
+    };
     const SaekjaOutcome stopped = s.SaekjaClick(in, {});
     EXPECT_EQ(stopped.action, SaekjaOutcome::Stopped);
     EXPECT_TRUE(stopped.focusPeriodBox);

@@ -635,13 +635,13 @@ void TMainform::Patient_opened(int punique, const QString &header)
     emit patientOpened(punique);
 }
 
-void TMainform::Close_patient()
+bool TMainform::Close_patient()
 {
     ProgramState &s = m_session;
     if (s.StofnModified) {
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false;
         }
     }
     s.StofnModified = false;
@@ -658,6 +658,7 @@ void TMainform::Close_patient()
             b->setEnabled(false);
     }
     emit patientClosed();
+    return true;
 }
 
 void TMainform::closePatientMenu()
@@ -666,7 +667,8 @@ void TMainform::closePatientMenu()
     if (m_session.OpenPatient != -1) {
         if (writeChart)
             writeChart();
-        Close_patient();
+        if (!Close_patient())
+            return;
     }
     showPage(QStringLiteral("Sækja"));
 }
@@ -818,8 +820,8 @@ bool TMainform::FormCloseQuery()
     if (s.StofnModified) {
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vista upplýsingar um sjúkling ..."));
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false; // the program stays, the page as typed
         }
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vistun lokið"));
     }
