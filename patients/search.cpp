@@ -223,7 +223,9 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
     if (text.size() == 10 && Kt_valid(text))
         text = Kt_hyphenate(text);
     out.boxText = text;
-    const int field = input.field < 0 ? int(FieldNafn) : input.field;
+    // The field guess of leaving the search box, whichever way the search was started (Enter in
+    // the box, the button, a shortcut): a kennitala, number or phone is found with "Nafn" chosen.
+    const int field = input.guessField ? strengurExit(text, input.field) : qMax(int(FieldNafn), input.field);
     out.field = field;
 
     // 2. The period needs both dates.

@@ -71,6 +71,9 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text);
 struct SaekjaInput {
     QString text; // strengur
     int field = -1; // svid (-1: none chosen, counts as "Nafn")
+    // The field guess of leaving the search box is still to be made: the text changed since the
+    // box was left and the user has not chosen a field since. The search makes it first.
+    bool guessField = true;
     bool period = false; // FStimabil
     QString from, to; // Fsfra, Fstil in the Day_text form
 };

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,17 @@ void typeIntoFocus(const QString &text)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
+}
+bool inSearchBox(QComboBox *search)
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && (f == search || f == search->lineEdit());
+}
+
+std::string focusName()
+{
+    QWidget *f = QApplication::focusWidget();
+    return f ? (f->metaObject()->className() + (" " + f->objectName())).toStdString() : std::string("none");
 }
 } // namespace
 
@@ -173,4 +185,38 @@ TEST_F(MainformTest, DroppingTheRefusedChangesClosesThePatient)
     PatientRecord r;
     ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
     EXPECT_EQ(r.name, QStringLiteral("Þórdís Björk Jónsdóttir"));
+}
+
+TEST_F(MainformTest, TheKeyboardStartsInTheSearchBoxAndComesBackThere)
+{
+    TMainform &main = *m_main;
+    const int n = addPatient(QStringLiteral("Þórdís Björk Jónsdóttir"), QStringLiteral("150553-2029"));
+    auto *search = main.findChild<QComboBox *>(QStringLiteral("strengur"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(inSearchBox(search)) << focusName();
+    // The tool bar's buttons never take the keyboard: Space cannot ask to quit.
+    for (const char *name : { "SB_quit", "SB_minmax", "ThjSkrButton", "FylgSpeedButton", "B_patfiles" }) {
+        auto *b = main.findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << name;
+    }
+
+    // Typing and Enter find and open the patient.
+    typeIntoFocus(QStringLiteral("Þórdís"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(main.state().OpenPatient, n);
+    EXPECT_FALSE(qobject_cast<QToolButton *>(QApplication::focusWidget()));
+
+    // Back on "Sækja" (F1), the keyboard is in the search box with the last text selected.
+    main.menuItem(QStringLiteral("M_saekja"))->trigger();
+    EXPECT_EQ(main.currentPageName(), QStringLiteral("Sækja"));
+    EXPECT_TRUE(inSearchBox(search)) << focusName();
+    EXPECT_EQ(search->lineEdit()->selectedText(), QStringLiteral("Þórdís"));
+    // A kennitala typed over it, Enter: found with "Nafn" still chosen before.
+    main.menuItem(QStringLiteral("M_patientclose"))->trigger();
+    EXPECT_TRUE(inSearchBox(search)) << focusName();
+    typeIntoFocus(QStringLiteral("1505532029"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(main.state().OpenPatient, n);
+    EXPECT_TRUE(m_prompts->shown().empty()) << m_prompts->last().toStdString();
 }

@@ -199,9 +199,8 @@ TEST_F(PagesTest, KennitalaWithoutMatchStartsANewPatient)
     addPatient(QStringLiteral("Fyrsti Maður"), QStringLiteral("150553-2029"));
     m_prompts->answerYes();
     typeSearch(QStringLiteral("1203942079"));
-    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return); // leaving the box guesses the field
+    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return); // guesses the field and searches
     EXPECT_EQ(find<QListWidget>("svid")->currentItem()->text(), QStringLiteral("Kennitala"));
-    pressSaekja();
     EXPECT_EQ(m_prompts->last(),
         QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
     EXPECT_TRUE(m_ctl->isNewPatient());
@@ -338,6 +337,68 @@ TEST_F(PagesTest, AHalfTypedNewPatientCanAlwaysBeAbandoned)
     EXPECT_TRUE(m_ctl->isNewPatient());
     EXPECT_TRUE(find<QLineEdit>("idic")->text().isEmpty());
     EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
+}
+
+TEST_F(PagesTest, EnterSearchesAndTheFieldIsGuessedHoweverTheSearchStarts)
+{
+    NewPatient p;
+    p.name = QStringLiteral("Ragnheiður Ósk");
+    p.kennitala = QStringLiteral("150553-2029");
+    p.gsm = QStringLiteral("690-1234");
+    const int n = addPatient(p);
+    addPatient(QStringLiteral("Ragnar Þór"));
+    m_window->options[QStringLiteral("M_phonedash")] = true;
+    auto *box = find<QComboBox>("strengur");
+    auto *svid = find<QListWidget>("svid");
+
+    // The page shows with the keyboard in the search box.
+    m_window->showPage(QStringLiteral("Kort"));
+    m_window->showPage(QStringLiteral("Sækja"));
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
+
+    // "Nafn" chosen; the text put in without leaving the box, the button pressed by the program
+    // (a shortcut, a click that takes no focus): the kennitala is found.
+    for (const QString &text : { QStringLiteral("150553-2029"), QString::number(n), QStringLiteral("6901234") }) {
+        m_ctl->saekjaPage()->setField(FieldNafn);
+        box->setEditText(text);
+        m_ctl->saekjaPage()->saekjaButton()->click();
+        EXPECT_EQ(m_patient->number(), n) << text.toStdString();
+        EXPECT_NE(svid->currentItem()->text(), QStringLiteral("Nafn")) << text.toStdString();
+        m_ctl->closePatientMenu();
+    }
+    EXPECT_TRUE(m_prompts->shown().empty()) << m_prompts->last().toStdString();
+
+    // A field the user chooses after the guess is kept: "Hópur" for a number finds nothing.
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QString::number(n));
+    svid->setFocus(); // leaving the box guesses "Númer"
+    EXPECT_EQ(svid->currentItem()->text(), QStringLiteral("Númer"));
+    svid->setCurrentRow(FieldHopur);
+    QTest::keyClick(svid, Qt::Key_Return); // Enter in the field list searches
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Enginn sjúklingur fannst!"));
+    EXPECT_EQ(svid->currentItem()->text(), QStringLiteral("Hópur"));
+    EXPECT_EQ(m_patient->number(), -1);
+
+    // Enter in the box searches; so does Enter on "Sækja".
+    m_ctl->saekjaPage()->setField(FieldNafn);
+    typeSearch(QStringLiteral("Ragnheiður"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_patient->number(), n);
+    m_ctl->closePatientMenu();
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
+    EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("Ragnheiður"));
+    typeSearch(QStringLiteral("Ragn"));
+    QPushButton *saekja = find<QPushButton>("Saekja");
+    saekja->setFocus();
+    QTest::keyClick(saekja, Qt::Key_Return);
+    EXPECT_EQ(list()->topLevelItemCount(), 2);
+    EXPECT_TRUE(list()->hasFocus());
+
+    // The list lives until the page is left.
+    m_window->showPage(QStringLiteral("Kort"));
+    m_window->showPage(QStringLiteral("Sækja"));
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
 }
 
 TEST_F(PagesTest, WarningTextAndNotesWindows)

@@ -395,3 +395,32 @@ TEST_F(SearchTest, BrowseCacheLongJumpsUpAndDownShowEveryRow)
     for (int row = 400; row > 330; --row)
         ASSERT_TRUE(cache.row(row)) << row;
 }
+
+TEST_F(SearchTest, TheFieldGuessAppliesHoweverTheSearchStarts)
+{
+    NewPatient p;
+    p.name = QStringLiteral("Ragnheiður Ósk");
+    p.kennitala = QStringLiteral("150553-2029");
+    p.gsm = QStringLiteral("690-1234");
+    const int n = addPatient(p);
+    addPatient(QStringLiteral("Ragnar Þór"));
+    struct Case {
+        QString text;
+        int field; // what the page had chosen
+        int searched;
+    };
+    const Case cases[] = {
+        { QStringLiteral("150553-2029"), FieldNafn, FieldKennitala },
+        { QStringLiteral("1505532029"), FieldNafn, FieldKennitala },
+        { QString::number(n), FieldNafn, FieldNumer },
+        { QStringLiteral("6901234"), FieldNafn, FieldSimanumer },
+        { QStringLiteral("690-1234"), -1, FieldSimanumer },
+        { QStringLiteral("Ragnheiður"), FieldKennitala, FieldNafn },
+    };
+    for (const Case &c : cases) {
+        const SaekjaOutcome out = search(c.text, c.field);
+        EXPECT_EQ(out.field, c.searched) << c.text.toStdString();
+        EXPECT_EQ(out.action, SaekjaOutcome::OpenOne) << c.text.toStdString();
+        EXPECT_EQ(out.openNumber, n) << c.text.toStdString();
+    }
+}

@@ -152,6 +152,8 @@ void PatientsController::SaekjaClick()
     m_host.busy(false);
     if (out.boxText != typed.trimmed() || typed != typed.trimmed())
         m_saekja->strengur()->setEditText(out.boxText);
+    if (out.action != SaekjaOutcome::Stopped && out.field != m_saekja->field())
+        m_saekja->setField(out.field); // the field the search guessed
     switch (out.action) {
     case SaekjaOutcome::Stopped:
         if (out.focusPeriodBox)
@@ -647,6 +649,13 @@ void PatientsController::pageShown(const QString &name)
     // Hiding the patient's tabs while closing may make another tab current for a moment.
     if (m_closing)
         return;
+    if (name == kSaekja) {
+        // Coming back to the search: the keyboard is in the search box.
+        m_saekja->focusSearchBox();
+        return;
+    }
+    // The result list lives until the next search or until the page is left.
+    m_saekja->clearRows();
     if (name == QStringLiteral("Nýr") && !m_inNewPage) {
         newPatient();
     } else if (name == kStofn) {

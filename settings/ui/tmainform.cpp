@@ -222,6 +222,7 @@ void TMainform::buildToolBar()
         b->setText(text);
         b->setToolTip(hint);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons: the keyboard stays where the user types
         tb->addWidget(b);
         return b;
     };
@@ -612,7 +613,7 @@ void TMainform::FormShow()
         m_caption += QStringLiteral(" - ") + line;
         setWindowTitle(m_caption);
     }
-    if (currentPageName() == QLatin1String("Sækja"))
+    if (currentPageName() == QStringLiteral("Sækja"))
         m_strengur->setFocus();
     emit firstShown();
 }
