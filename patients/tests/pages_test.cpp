@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -40,6 +42,16 @@ void typeText(QWidget *w, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
+}
+// The room a text box has for its text: its contents less the margins, as the box lays it out.
+int textRoom(QLineEdit *box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    return r.marginsRemoved(box->textMargins()).width() - 2 * 2; // the box's own margin each side
 }
 } // namespace
 
@@ -401,6 +413,25 @@ TEST_F(PagesTest, EnterSearchesAndTheFieldIsGuessedHoweverTheSearchStarts)
     EXPECT_TRUE(box->lineEdit()->hasFocus());
 }
 
+TEST_F(PagesTest, GeymaHasAShortcut)
+{
+    const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
+    ASSERT_TRUE(m_ctl->openPatientNumber(n));
+    m_window->showPage(QStringLiteral("Stofn"));
+    setBox("jobic", QStringLiteral("Smiður"));
+    QTest::keyClick(find<QLineEdit>("jobic"), Qt::Key_S, Qt::ControlModifier);
+    PatientRecord r;
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.job, QStringLiteral("Smiður"));
+    EXPECT_FALSE(m_patient->stofnModified());
+    m_window->showPage(QStringLiteral("Stofn"));
+    setBox("jobic", QStringLiteral("Kennari"));
+    QTest::keyClick(find<QLineEdit>("jobic"), Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(300); // a button's mnemonic clicks it as a mouse would, a moment later
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.job, QStringLiteral("Kennari"));
+}
+
 TEST_F(PagesTest, WarningTextAndNotesWindows)
 {
     const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
@@ -508,7 +539,8 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
     PresetFileDialogs dialogs;
     dialogs.next(file);
     m_ctl->chooseNewPicture();
-    for (const QSize size : { QSize(1280, 800), QSize(1920, 1080) }) {
+    // The main window's default size first (1024x700), then the screens.
+    for (const QSize size : { QSize(1024, 700), QSize(1280, 800), QSize(1920, 1080) }) {
         m_window->resize(size);
         m_window->showPage(QStringLiteral("Stofn"));
         QApplication::processEvents();
@@ -523,6 +555,15 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
             EXPECT_TRUE(w->isVisible()) << name;
             EXPECT_TRUE(m_window->rect().contains(r)) << name;
             EXPECT_GE(w->width(), w->minimumSizeHint().width() - 1) << name;
+        }
+        // Every date shows whole in its box, the longest month names included.
+        for (const char *name : { "lastic", "initic", "examic", "complic" }) {
+            auto *box = find<QLineEdit>(name);
+            for (int month = 1; month <= 12; ++month) {
+                const QString date = Day_text_dotted(Day_make(28, month, 2026));
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(date), textRoom(box))
+                    << name << " " << date.toStdString() << " at " << size.width() << "x" << size.height();
+            }
         }
         // The picture sits against the right edge of its box.
         const QRect pic = m_ctl->stofnPage()->pictureGeometry();
