@@ -209,7 +209,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     sg->addWidget(m_siStatus, r++, 1);
     sg->setColumnStretch(1, 1);
 
-    // The dates one under another, each box wide enough for the longest date ("28. sept. 2026").
+    // The dates one under another, each box wide enough for the longest date of any month.
     auto *dates = new QGroupBox(QStringLiteral("Dagsetningar"), this);
     auto *dg = new QGridLayout(dates);
     dg->setVerticalSpacing(6);
