@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
 #include "printing/ui/printhost.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("Vorp"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
+    glimra::installQtTranslation();
     glimra::installWidgetSeams();
 
     glimra::installDataStoreHooks();

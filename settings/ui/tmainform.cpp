@@ -222,6 +222,7 @@ void TMainform::buildToolBar()
         b->setText(text);
         b->setToolTip(hint);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons: the keyboard stays where the user types
         tb->addWidget(b);
         return b;
     };
@@ -612,7 +613,7 @@ void TMainform::FormShow()
         m_caption += QStringLiteral(" - ") + line;
         setWindowTitle(m_caption);
     }
-    if (currentPageName() == QLatin1String("Sækja"))
+    if (currentPageName() == QStringLiteral("Sækja"))
         m_strengur->setFocus();
     emit firstShown();
 }
@@ -635,13 +636,13 @@ void TMainform::Patient_opened(int punique, const QString &header)
     emit patientOpened(punique);
 }
 
-void TMainform::Close_patient()
+bool TMainform::Close_patient()
 {
     ProgramState &s = m_session;
     if (s.StofnModified) {
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false;
         }
     }
     s.StofnModified = false;
@@ -658,6 +659,7 @@ void TMainform::Close_patient()
             b->setEnabled(false);
     }
     emit patientClosed();
+    return true;
 }
 
 void TMainform::closePatientMenu()
@@ -666,7 +668,8 @@ void TMainform::closePatientMenu()
     if (m_session.OpenPatient != -1) {
         if (writeChart)
             writeChart();
-        Close_patient();
+        if (!Close_patient())
+            return;
     }
     showPage(QStringLiteral("Sækja"));
 }
@@ -818,8 +821,8 @@ bool TMainform::FormCloseQuery()
     if (s.StofnModified) {
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vista upplýsingar um sjúkling ..."));
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false; // the program stays, the page as typed
         }
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vistun lokið"));
     }
