@@ -1,6 +1,7 @@
 // The demo practice: the same seed gives the same rows, and the rows pass the checks the system
 // makes on its own data.
 #include "tool/demo.h"
+#include "tool/tests/demotestsupport.h"
 
 #include "chart/tooth/toothmodel.h"
 #include "datastore/catalogue.h"
@@ -25,12 +26,6 @@ using namespace glimra;
 
 namespace {
 
-QString sourceDir()
-{
-    const QString env = qEnvironmentVariable("GLIMRA_SOURCE_DIR");
-    return env.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../..")) : env;
-}
-
 DemoOptions smallPractice(const QString &folder, quint32 seed = 7)
 {
     DemoOptions o;
@@ -40,8 +35,8 @@ DemoOptions smallPractice(const QString &folder, quint32 seed = 7)
     o.years = 8;
     o.today = Day_today(); // the ages the checks read (Kt_age) are today's
     o.patientsPerUnit = 60; // several units of work
-    o.resourcesFolder = sourceDir() + QStringLiteral("/resources/program/resources");
-    o.iniTemplate = sourceDir() + QStringLiteral("/resources/program/Vorp.ini");
+    o.resourcesFolder = test::demoSourceDir() + QStringLiteral("/resources/program/resources");
+    o.iniTemplate = test::demoSourceDir() + QStringLiteral("/resources/program/Vorp.ini");
     return o;
 }
 
