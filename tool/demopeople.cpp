@@ -85,6 +85,22 @@ bool capitalArea(const QString &num)
     return (n >= 101 && n <= 116) || n == 170 || (n >= 200 && n <= 225) || (n >= 270 && n <= 276);
 }
 
+QList<Street> streetsIn(const QList<PostCode> &postcodes)
+{
+    QHash<QString, QString> place;
+    for (const PostCode &p : postcodes)
+        place.insert(p.num, p.place);
+    QList<Street> out;
+    for (const Street &s : streets()) {
+        bool inTown = !s.postcodes.isEmpty();
+        for (const QString &num : s.postcodes)
+            inTown = inTown && place.value(num) == s.town;
+        if (inTown)
+            out.append(s);
+    }
+    return out;
+}
+
 // ---- The practice --------------------------------------------------------------------------
 int practitionerCount(int patients) { return qBound(3, 3 + patients / 15000, 7); }
 
@@ -129,8 +145,15 @@ DemoPractice makePracticeInfo(const DemoOptions &o, const QList<DemoPractitioner
     p.ownerKennitala = owner.kennitala;
     p.kennitala = Kt_hyphenate(
         makeKennitala(QDate(rng.between(1995, 2015), rng.between(1, 12), rng.between(1, 28)), true, rng, used));
-    p.address = rng.pick(streetNames()) + QLatin1Char(' ') + QString::number(rng.between(1, 120));
-    p.postLine = tr8("101 Reykjavík");
+    // A street of the capital area, with one of its own post codes.
+    QList<Street> capital;
+    for (const Street &s : streets())
+        if (capitalArea(s.postcodes.value(0)))
+            capital.append(s);
+    const Street &street = rng.pick(capital);
+    const int number = rng.between(1, 120);
+    p.address = street.name + QLatin1Char(' ') + QString::number(number);
+    p.postLine = street.postcodes[rng.index(int(street.postcodes.size()))] + QLatin1Char(' ') + street.town;
     p.phone = QStringLiteral("5%1-%2").arg(rng.between(10, 99)).arg(rng.between(1000, 9999));
     p.bank = QStringLiteral("0%1-26-%2").arg(rng.between(101, 599)).arg(rng.between(100000, 999999));
     return p;
@@ -143,11 +166,17 @@ bool World::make(const DemoOptions &o, World *w, QString *error)
     w->postcodes = readPostcodes(error);
     if (w->postcodes.isEmpty())
         return false;
-    for (const PostCode &p : w->postcodes)
-        if (capitalArea(p.num))
-            w->capital.append(p);
-    if (w->capital.isEmpty())
-        w->capital = w->postcodes;
+    w->streets = streetsIn(w->postcodes);
+    if (w->streets.isEmpty()) {
+        if (error)
+            *error = tr8("Póstnúmeraskráin (postcodes.csv) nefnir enga af götum sýnistofunnar.");
+        return false;
+    }
+    for (const Street &s : w->streets)
+        if (capitalArea(s.postcodes.first()))
+            w->capitalStreets.append(s);
+    if (w->capitalStreets.isEmpty())
+        w->capitalStreets = w->streets;
     // First names whose gender the name rule reads as meant.
     for (const QString &n : maleFirstNames())
         if (Gender_from_name(n) == 0)
@@ -191,9 +220,11 @@ void PatientMaker::makePerson(Patient &p)
         }
     }
 
-    // Address, phones, e-mail.
-    p.post = r.chance(0.65) ? r.pick(w.capital) : r.pick(w.postcodes);
-    p.address = r.pick(streetNames()) + QLatin1Char(' ') + QString::number(r.between(1, 140));
+    // Address: a street of a town with one of the street's own post codes; phones, e-mail.
+    const Street &street = r.chance(0.65) ? r.pick(w.capitalStreets) : r.pick(w.streets);
+    p.post = { street.postcodes[r.index(int(street.postcodes.size()))], street.town };
+    const int number = r.between(1, 140);
+    p.address = street.name + QLatin1Char(' ') + QString::number(number);
     if (r.chance(0.1))
         p.address += QChar(u'a' + r.between(0, 2));
     if (r.chance(0.12))

@@ -17,6 +17,7 @@
 #include "card/procedures.h"
 #include "chart/tooth/toothmodel.h"
 #include "tool/demo.h"
+#include "tool/demodata.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -64,6 +65,8 @@ struct PostCode {
 // The post codes of postcodes.csv, in the file's order.
 QList<PostCode> readPostcodes(QString *error);
 bool capitalArea(const QString &num);
+// The streets whose every post code postcodes.csv gives to the street's own town.
+QList<Street> streetsIn(const QList<PostCode> &postcodes);
 double yearsBetween(int from, int to);
 // Whole years on a day, rising on the day after the birthday (as Kt_age counts).
 int ageOn(int birth, int day);
@@ -209,11 +212,13 @@ struct Patient {
     qint64 paid() const; // and payments
 };
 
-// What every patient is made in: the day, the practice, its register and the post codes.
+// What every patient is made in: the day, the practice, its register and the streets.
 struct World {
     int today = 0;
     int start = 0; // the first day of the history
-    QList<PostCode> postcodes, capital;
+    QList<PostCode> postcodes; // postcodes.csv
+    QList<Street> streets, capitalStreets; // those of the capital area apart
+
     QStringList males, females; // first names whose gender the name rule reads as meant
     QList<DemoPractitioner> practitioners;
     DemoPractice practice;

@@ -136,6 +136,52 @@ TEST(DemoSections, PeopleHaveValidIdsAgesGuardiansAndAFirstVisit)
     EXPECT_GT(inactive, 20);
 }
 
+TEST(DemoSections, EveryStreetLiesInTheTownOfItsPostCodes)
+{
+    // The word list: every post code of a street is in postcodes.csv, in the street's own town.
+    QString err;
+    const QList<PostCode> postcodes = readPostcodes(&err);
+    ASSERT_FALSE(postcodes.isEmpty()) << err.toStdString();
+    QHash<QString, QString> place;
+    for (const PostCode &p : postcodes)
+        place.insert(p.num, p.place);
+    for (const Street &s : streets()) {
+        ASSERT_FALSE(s.postcodes.isEmpty()) << s.name.toStdString();
+        for (const QString &num : s.postcodes)
+            EXPECT_EQ(place.value(num), s.town) << s.name.toStdString() << " " << num.toStdString();
+    }
+    EXPECT_EQ(streetsIn(postcodes).size(), streets().size());
+
+    // The patients: "Laugavegur 57" never goes with 212 (Garðabær).
+    PatientMaker m(world(), 17);
+    QSet<QString> towns;
+    for (int uniq = 1; uniq <= 600; ++uniq) {
+        Patient p;
+        p.uniq = uniq;
+        m.makePerson(p);
+        const QString name = p.address.section(QLatin1Char(' '), 0, 0);
+        SCOPED_TRACE((p.address + QLatin1Char(' ') + p.post.num).toStdString());
+        EXPECT_EQ(place.value(p.post.num), p.post.place);
+        bool found = false;
+        for (const Street &s : streets())
+            found = found || (s.name == name && s.town == p.post.place && s.postcodes.contains(p.post.num));
+        EXPECT_TRUE(found);
+        towns.insert(p.post.place);
+    }
+    EXPECT_GT(towns.size(), 10) << "patients from around the country, too";
+    EXPECT_TRUE(towns.contains(QString::fromUtf8("Reykjavík")));
+
+    // The practice's own address.
+    const DemoPractice practice = world().practice;
+    const QString street = practice.address.section(QLatin1Char(' '), 0, 0);
+    const QString num = practice.postLine.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(practice.postLine.section(QLatin1Char(' '), 1), place.value(num));
+    bool found = false;
+    for (const Street &s : streets())
+        found = found || (s.name == street && s.postcodes.contains(num));
+    EXPECT_TRUE(found) << practice.address.toStdString() << ", " << practice.postLine.toStdString();
+}
+
 TEST(DemoSections, TeethComeThroughByAgeAndCardEffectsReachTheChart)
 {
     Teeth young {};
