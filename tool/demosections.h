@@ -315,8 +315,13 @@ private:
 };
 
 // ---- The run (demostore.cpp) ------------------------------------------------------------------
-// Makes the stores of folder/DB and folder/LocalDB, fills them and writes the settings; false with
-// *error on failure (what was made is the caller's to remove).
-bool writePractice(const DemoOptions &options, const DemoProgress &progress, DemoReport *report, QString *error);
+// Makes new stores in dataDir and localDir (created when missing), fills them, closes them and
+// writes the settings into options.folder/Vorp.ini; false with *error on failure (what was made is
+// the caller's to remove).
+bool writePractice(const DemoOptions &options, const QString &dataDir, const QString &localDir,
+    const DemoProgress &progress, DemoReport *report, QString *error);
+// makeDemoPractice for a caller that holds the folder's DemoFolderLock.
+bool makeDemoPracticeLocked(
+    const DemoOptions &options, const DemoProgress &progress, DemoReport *report, QString *error);
 
 } // namespace glimra::demo

@@ -27,7 +27,10 @@ QString tr8(const char *s) { return QString::fromUtf8(s); }
 
 class Generator {
 public:
-    Generator(const DemoOptions &o, const DemoProgress &progress) : m_o(o), m_progress(progress) {}
+    Generator(const DemoOptions &o, const QString &dataDir, const QString &localDir, const DemoProgress &progress)
+        : m_o(o), m_dataDir(dataDir), m_localDir(localDir), m_progress(progress)
+    {
+    }
     bool run(DemoReport *report, QString *error);
 
 private:
@@ -40,6 +43,7 @@ private:
     bool say(const QString &line, int percent) { return !m_progress || m_progress(line, percent); }
 
     DemoOptions m_o;
+    QString m_dataDir, m_localDir;
     DemoProgress m_progress;
     World m_world;
     std::unique_ptr<PatientMaker> m_maker;
@@ -298,7 +302,7 @@ bool Generator::run(DemoReport *report, QString *error)
     clock.start();
     if (!World::make(m_o, &m_world, error))
         return false;
-    const QString dataDir = demoDataDir(m_o), localDir = demoLocalDir(m_o);
+    const QString &dataDir = m_dataDir, &localDir = m_localDir;
     if (!QDir().mkpath(dataDir) || !QDir().mkpath(localDir)) {
         if (error)
             *error = tr8("Gat ekki búið til möppuna %1.").arg(QDir::toNativeSeparators(dataDir));
@@ -318,8 +322,9 @@ bool Generator::run(DemoReport *report, QString *error)
         return false;
     m_maker = std::make_unique<PatientMaker>(m_world, m_o.seed);
     Store *s = m_data->dataStore();
-    // A new SQLite store being filled needs neither a synced disk nor a journal on disk: a run
-    // that fails removes the file. A large page cache keeps the indexes in memory.
+    // The stores are built under names of their own and take the practice's names only when
+    // complete (and written to the disk): while filled they need neither a synced disk nor a
+    // journal on disk. A large page cache keeps the indexes in memory.
     for (Store *st : { s, m_data->localStore() })
         if (st && st->dialect().backend() == Backend::SQLite)
             for (const char *pragma :
@@ -419,6 +424,9 @@ bool Generator::run(DemoReport *report, QString *error)
         report->iniPath = ini;
         report->invoices = m_maker->invoices();
     }
+    // The writers' statements go before the stores close.
+    for (auto *w : { &w_patient, &w_texti, &w_ltexti, &w_rec, &w_faerslur, &w_fylgi, &w_hold, &w_aetlun, &w_tjodskra })
+        w->reset();
     m_data->loka();
     m_data.reset();
     say(tr8("Lokið"), 100);
@@ -427,9 +435,10 @@ bool Generator::run(DemoReport *report, QString *error)
 
 } // namespace
 
-bool writePractice(const DemoOptions &options, const DemoProgress &progress, DemoReport *report, QString *error)
+bool writePractice(const DemoOptions &options, const QString &dataDir, const QString &localDir,
+    const DemoProgress &progress, DemoReport *report, QString *error)
 {
-    Generator g(options, progress);
+    Generator g(options, dataDir, localDir, progress);
     return g.run(report, error);
 }
 
