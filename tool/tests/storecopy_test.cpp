@@ -43,6 +43,25 @@ struct SqlitePractice {
             fillStore(storeLocationFor(data, Folder::Data));
     }
 
+    // Two patients with one number (the key's index dropped behind the engine's back): the
+    // target's key refuses the second, half-way through a copy.
+    void giveTwoPatientsOneNumber() const
+    {
+        QString err;
+        std::unique_ptr<Store> s
+            = Store::open(storeLocationFor(data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
+        ASSERT_TRUE(s) << err.toStdString();
+        const SqlDialect &d = s->dialect();
+        ASSERT_TRUE(s->execDirect(d.dropIndex(*findTable(QStringLiteral("Patient.DB")), QString()), &err))
+            << err.toStdString();
+        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
+            ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                    .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
+                                        d.quoteName(QStringLiteral("name"))),
+                { 77, name }, &err))
+                << err.toStdString();
+    }
+
     static void fillStore(const StoreLocation &where)
     {
         QString err;
@@ -236,23 +255,7 @@ TEST_P(StoreCopyTest, AFailureLeavesTheTargetAsItWas)
     ASSERT_TRUE(copyStore(o).ok);
     // A second source whose patient table the copy cannot take: a value the target refuses.
     SqlitePractice second(false);
-    {
-        QString err;
-        std::unique_ptr<Store> s
-            = Store::open(storeLocationFor(second.data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
-        ASSERT_TRUE(s);
-        const SqlDialect &d = s->dialect();
-        // Two patients with one number (the key's index dropped behind the engine's back): the
-        // target's key refuses the second, half-way through the copy.
-        const TableDef *patient = findTable(QStringLiteral("Patient.DB"));
-        ASSERT_TRUE(s->execDirect(d.dropIndex(*patient, QString()), &err)) << err.toStdString();
-        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
-            ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                    .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
-                                        d.quoteName(QStringLiteral("name"))),
-                { 77, name }, &err))
-                << err.toStdString();
-    }
+    second.giveTwoPatientsOneNumber();
     o.from = second.data;
     o.replace = true;
     const StoreCopyReport r = copyStore(o);
@@ -272,23 +275,9 @@ TEST(StoreCopyIntoANewFolder, AFailedOrKilledCopyLeavesNoStoreBehind)
     auto files = [](const QString &folder) {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     };
-    // Failing half-way: two patients with one number (the key's index dropped behind the
-    // engine's back), which the target's key refuses.
+    // Failing half-way: two patients with one number, which the target's key refuses.
     SqlitePractice broken(false);
-    {
-        QString err;
-        std::unique_ptr<Store> s
-            = Store::open(storeLocationFor(broken.data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
-        ASSERT_TRUE(s);
-        const SqlDialect &d = s->dialect();
-        ASSERT_TRUE(s->execDirect(d.dropIndex(*findTable(QStringLiteral("Patient.DB")), QString()), &err));
-        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
-            ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                    .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
-                                        d.quoteName(QStringLiteral("name"))),
-                { 77, name }, &err))
-                << err.toStdString();
-    }
+    broken.giveTwoPatientsOneNumber();
     QTemporaryDir target;
     StoreCopyOptions o;
     o.from = broken.data;
