@@ -54,10 +54,17 @@ ExistingStore examineStore(const QString &dataDir)
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return { ExistingStore::Damaged, 0, tr8("hún er ekki SQLite-gagnagrunnur") };
     }
+    // SQLite's own word that the file is damaged; any other failure (busy, no access) leaves the
+    // store alone.
+    auto failed = [](const QString &err, qint64 patients = 0) {
+        const bool damaged = err.contains(QStringLiteral("malformed"), Qt::CaseInsensitive)
+            || err.contains(QStringLiteral("not a database"), Qt::CaseInsensitive);
+        return ExistingStore { damaged ? ExistingStore::Damaged : ExistingStore::Unreadable, patients, err };
+    };
     QString err;
     std::unique_ptr<Store> s = Store::open(where, Folder::Data, Store::OpenMode::ReadOnly, &err);
     if (!s)
-        return { ExistingStore::Damaged, 0, err };
+        return failed(err);
     if (!s->hasTable(QStringLiteral("Patient.DB")))
         return { ExistingStore::Damaged, 0, tr8("þar er engin sjúklingaskrá") };
     const SqlDialect &d = s->dialect();
@@ -66,7 +73,7 @@ ExistingStore examineStore(const QString &dataDir)
                      .arg(d.quoteName(QStringLiteral("punique")), d.quoteName(QStringLiteral("Patient"))),
             {}, &err, &rows)
         || rows.isEmpty())
-        return { ExistingStore::Damaged, 0, err };
+        return failed(err);
     const qint64 patients = rows.first().value(0).toLongLong(), highest = rows.first().value(1).toLongLong();
     if (patients == 0)
         return { ExistingStore::Empty, 0, tr8("þar eru engir sjúklingar") };
@@ -77,7 +84,7 @@ ExistingStore examineStore(const QString &dataDir)
         || !s->exec(QStringLiteral("SELECT %1 FROM %2")
                         .arg(d.quoteName(QStringLiteral("punique")), d.quoteName(QStringLiteral("puniq"))),
             {}, &err, &counter))
-        return { ExistingStore::Damaged, patients, err };
+        return failed(err, patients);
     const qint64 next = counter.isEmpty() ? 0 : counter.first().value(0).toLongLong();
     if (next <= highest)
         return { ExistingStore::Incomplete, patients,
@@ -188,22 +195,25 @@ int runDemoCommand(const QStringList &arguments)
     case ExistingStore::Empty:
     case ExistingStore::Incomplete:
     case ExistingStore::Damaged: {
-        static const char *const what[]
-            = { "", "", "Skemmdur gagnagrunnur", "Tómur gagnagrunnur", "Hálfgerður gagnagrunnur" };
-        static const char *const suffix[] = { "", "", "skemmd", "tom", "halfgerd" };
+        const QString what = existing.state == ExistingStore::Empty
+            ? tr8("Tómur gagnagrunnur")
+            : (existing.state == ExistingStore::Incomplete ? tr8("Hálfgerður gagnagrunnur")
+                                                           : tr8("Skemmdur gagnagrunnur"));
+        const QString suffix = existing.state == ExistingStore::Empty
+            ? QStringLiteral("tom")
+            : (existing.state == ExistingStore::Incomplete ? QStringLiteral("halfgerd") : QStringLiteral("skemmd"));
         if (!keep) {
             out(tr8("Gagnagrunnur er þegar til í %1; honum er ekki breytt. %2: %3. Með /keep er hann færður til "
                     "hliðar og ný stofa búin til.")
-                    .arg(where, tr8(what[existing.state]), existing.why));
+                    .arg(where, what, existing.why));
             return 1;
         }
         QString aside;
-        if (!setAside(store, QString::fromLatin1(suffix[existing.state]), &aside)) {
+        if (!setAside(store, suffix, &aside)) {
             out(tr8("Gat ekki fært gagnagrunninn %1 til hliðar.").arg(QDir::toNativeSeparators(store)));
             return 1;
         }
-        out(tr8("%1 (%2) færður til hliðar: %3")
-                .arg(tr8(what[existing.state]), existing.why, QDir::toNativeSeparators(aside)));
+        out(tr8("%1 (%2) færður til hliðar: %3").arg(what, existing.why, QDir::toNativeSeparators(aside)));
         break;
     }
     }

@@ -260,3 +260,27 @@ TEST(DemoKeep, ALocalStoreWithoutADataStoreIsSetAsideNeverDeleted)
     EXPECT_EQ(report.dataDir, QDir(folder).filePath(QStringLiteral("DB")));
     expectComplete(folder, 30);
 }
+
+TEST(DemoKeep, AStoreThatCannotBeReadNowIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("stofa"));
+    ASSERT_EQ(runQuietly(demoArguments(folder, 20)), 0);
+    ASSERT_TRUE(QFile::remove(dataStore(folder)));
+    DataConfig c;
+    c.dataDir = QDir(folder).filePath(QStringLiteral("DB"));
+    QString err;
+    ASSERT_TRUE(createNewStore(c, &err)) << err.toStdString(); // empty: /keep would set it aside
+    // Another program holds the store for a write that takes long.
+    std::unique_ptr<Store> other = Store::open(
+        StoreLocation::sqliteFolder(c.dataDir, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
+    ASSERT_TRUE(other) << err.toStdString();
+    ASSERT_TRUE(other->execDirect(QStringLiteral("BEGIN EXCLUSIVE"), &err)) << err.toStdString();
+    const QByteArray before = fileHash(dataStore(folder));
+    std::string output;
+    EXPECT_EQ(runQuietly(demoArguments(folder, 20) << QStringLiteral("/keep"), &output), 1);
+    EXPECT_NE(output.find("Gat ekki lesið"), std::string::npos) << output;
+    EXPECT_EQ(fileHash(dataStore(folder)), before);
+    EXPECT_TRUE(QDir(c.dataDir).entryList({ QStringLiteral("vorp.sqlite.*") }).isEmpty());
+    other->execDirect(QStringLiteral("ROLLBACK"), nullptr);
+}
