@@ -69,9 +69,20 @@ QString summary(const Patient &p)
         .arg(teethText(p));
 }
 
+// Every section test works in that practice; without its word lists and post codes there is
+// nothing to test.
+class DemoSections : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(world().streets.isEmpty()) << "postcodes.csv was not found";
+        ASSERT_FALSE(world().reg.byNum.isEmpty()) << "the starter register was not found";
+    }
+};
+
 } // namespace
 
-TEST(DemoSections, TheSameSeedMakesTheSamePatientsAndAnotherSeedOthers)
+TEST_F(DemoSections, TheSameSeedMakesTheSamePatientsAndAnotherSeedOthers)
 {
     auto patients = [](quint32 seed) {
         PatientMaker m(world(), seed);
@@ -89,7 +100,7 @@ TEST(DemoSections, TheSameSeedMakesTheSamePatientsAndAnotherSeedOthers)
     EXPECT_EQ(same, 0);
 }
 
-TEST(DemoSections, PeopleHaveValidIdsAgesGuardiansAndAFirstVisit)
+TEST_F(DemoSections, PeopleHaveValidIdsAgesGuardiansAndAFirstVisit)
 {
     PatientMaker m(world(), 21);
     QSet<QString> ids;
@@ -136,7 +147,7 @@ TEST(DemoSections, PeopleHaveValidIdsAgesGuardiansAndAFirstVisit)
     EXPECT_GT(inactive, 20);
 }
 
-TEST(DemoSections, EveryStreetLiesInTheTownOfItsPostCodes)
+TEST_F(DemoSections, EveryStreetLiesInTheTownOfItsPostCodes)
 {
     // The word list: every post code of a street is in postcodes.csv, in the street's own town.
     QString err;
@@ -182,7 +193,7 @@ TEST(DemoSections, EveryStreetLiesInTheTownOfItsPostCodes)
     EXPECT_TRUE(found) << practice.address.toStdString() << ", " << practice.postLine.toStdString();
 }
 
-TEST(DemoSections, TeethComeThroughByAgeAndCardEffectsReachTheChart)
+TEST_F(DemoSections, TeethComeThroughByAgeAndCardEffectsReachTheChart)
 {
     Teeth young {};
     eruptTeeth(young, 4.0);
@@ -240,7 +251,7 @@ TEST(DemoSections, TeethComeThroughByAgeAndCardEffectsReachTheChart)
     EXPECT_GT(oldMissing / oldCount, 2 * youngMissing / youngCount);
 }
 
-TEST(DemoSections, VisitsArePricedForTheAgeAndEveryPaidVisitIsPaidInFull)
+TEST_F(DemoSections, VisitsArePricedForTheAgeAndEveryPaidVisitIsPaidInFull)
 {
     PatientMaker m(world(), 33);
     int paidVisits = 0, insurerShares = 0, lastInvoice = 0;
@@ -286,7 +297,7 @@ TEST(DemoSections, VisitsArePricedForTheAgeAndEveryPaidVisitIsPaidInFull)
     EXPECT_EQ(m.nextInvoice(), lastInvoice + 1);
 }
 
-TEST(DemoSections, TheBookHasLunchOnWorkdaysAndNeverTwoBookingsInOneSlot)
+TEST_F(DemoSections, TheBookHasLunchOnWorkdaysAndNeverTwoBookingsInOneSlot)
 {
     const int first = Day_make(1, 6, 2024), last = Day_make(30, 6, 2024);
     EXPECT_FALSE(workday(Day_make(15, 6, 2024))); // Saturday
@@ -329,7 +340,7 @@ TEST(DemoSections, TheBookHasLunchOnWorkdaysAndNeverTwoBookingsInOneSlot)
     EXPECT_TRUE(reminder.startsWith(QStringLiteral("Tordur tannlaeknir minnir a, ad Asta"))) << reminder.toStdString();
 }
 
-TEST(DemoSections, DocumentsReadBackAndThePictureIsAnImage)
+TEST_F(DemoSections, DocumentsReadBackAndThePictureIsAnImage)
 {
     Rng a(4), b(4);
     const QByteArray picture = patientPicture(a);
