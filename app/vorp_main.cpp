@@ -1,7 +1,9 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
+#include "printing/ui/printhost.h"
 #include "settings/pgpass.h"
 #include "shell/datastorelink.h"
 #include "shell/ui/vorpprogram.h"
@@ -14,10 +16,12 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("Vorp"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
+    glimra::installQtTranslation();
     glimra::installWidgetSeams();
 
     glimra::installServerPasswordFile();
     glimra::installDataStoreHooks();
+    glimra::registerPrintEngine();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
     int code = 0;

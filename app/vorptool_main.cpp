@@ -1,4 +1,5 @@
 // VorpTool, the administrator's maintenance program.
+#include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "settings/pgpass.h"
 #include "tool/demo.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("VorpTool"));
     QApplication::setApplicationVersion(QStringLiteral(GLIMRA_VERSION));
+    glimra::installQtTranslation();
     glimra::installWidgetSeams();
 
     QMainWindow window;

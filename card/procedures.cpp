@@ -1,5 +1,6 @@
 #include "card/procedures.h"
 
+#include "foundation/moneyinput.h"
 #include "foundation/texthelpers.h"
 
 #include <limits>
@@ -144,6 +145,16 @@ std::optional<qint32> kronurUrTexta(const QString &text)
     if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
         return std::nullopt;
     return qint32(v);
+}
+
+Result<QString> siVerdUrInnslaetti(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return QString();
+    const Result<qint64> aurar = Aurar_from_text(typed);
+    if (!aurar)
+        return Result<QString>::failure(aurar.error());
+    return Aurar_plain_text(*aurar);
 }
 
 // ---- Price of a procedure ------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // refund rule, the rounding of rate changes, the base-price list Grunn.txt and the printed
 // register. No table is touched here; procedurestore.h reads and writes the tables.
 #include "datastore/childrefund.h"
+#include "foundation/result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +79,10 @@ struct SiTaxtaRod {
 // Numbers as the insurer tables and the windows hold them as text: whole krónur from a
 // decimal text ("4500", "4500,00", "4500.5" rounds half up); nullopt when unreadable.
 std::optional<qint32> kronurUrTexta(const QString &text);
+// A price typed into the grid of an insurer table, read the Icelandic way ("16.900",
+// "16.900,50"), as the table keeps it ("16900", "16900,50"); an empty text stays empty. The
+// message says why a text was refused.
+Result<QString> siVerdUrInnslaetti(const QString &typed);
 
 // ---- Price of a procedure for a fee class ----------------------------------------------------
 // Messages of the look-up.

@@ -831,6 +831,10 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
     if (!buildWhere(nullptr, &binds, f, &shape))
         return false;
     binds.append(f.limit);
+    if (f.offset > 0) {
+        shape.append('O');
+        binds.append(f.offset);
+    }
     const QString &sql = statement(shape, f, f.wholeRecord ? m_plan->selectWhole : m_plan->select, [&](QString &text) {
         if (f.rowId < 0) {
             QStringList order;
@@ -841,6 +845,8 @@ bool Table::fetch(const Fetch &f, std::vector<Row> *out)
             text += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
         }
         text += QStringLiteral(" LIMIT ?");
+        if (f.offset > 0)
+            text += QStringLiteral(" OFFSET ?");
     });
     QString err;
     QSqlQuery *q = m_openStore->prepared(sql, &err);
@@ -935,6 +941,30 @@ bool Table::last()
     const bool any = setWindow(std::move(rows), atStart, true, cur);
     m_eof = true;
     m_bof = !any;
+    return any;
+}
+
+bool Table::moveToPosition(int position)
+{
+    if (position <= 0)
+        return first();
+    if (!isOpen())
+        return false;
+    if (m_state != State::Browse)
+        cancel();
+    m_pendingFirst = false;
+    std::vector<Row> rows;
+    Fetch f;
+    f.limit = m_firstPage;
+    f.offset = position;
+    if (!fetch(f, &rows)) {
+        clearWindow();
+        return false;
+    }
+    const bool atEnd = int(rows.size()) < f.limit;
+    const bool any = setWindow(std::move(rows), false, atEnd, 0);
+    m_bof = !any;
+    m_eof = !any;
     return any;
 }
 

@@ -240,6 +240,9 @@ public:
     bool eof() const;
     bool bof() const;
     bool hasRecord() const;
+    // The record at a position (0 the first) of the current order within range and filter,
+    // reached without reading the records before it; false (eof) when there are fewer.
+    bool moveToPosition(int position);
 
     // ---- Searches on the current index --------------------------------------------------
     // Exact: the first record whose leading key fields equal key. On failure the position stays.
@@ -343,6 +346,7 @@ private:
         qint64 rowId = -1; // one record by row id
         bool wholeRecord = false; // every field, not only the read list
         int limit = 100;
+        int offset = 0; // records of the order skipped before the first one read
     };
     bool fail(const QString &message, QString *error);
     void refreshIfOpen();

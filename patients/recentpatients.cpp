@@ -27,26 +27,18 @@ bool RecentPatients::parse(const QString &item, int *number, QString *name)
 void RecentPatients::opened(int number, const QString &name)
 {
     const QString item = QString::number(number) + u'=' + name;
+    // A heading stays first when the list had one there; it is an item of the list like any.
     QStringList out;
+    const bool headingFirst = !m_items.isEmpty() && isHeading(m_items.first());
+    if (headingFirst)
+        out << m_items.first();
     out << item;
-    int patients = 1;
-    for (const QString &old : m_items) {
-        if (isHeading(old)) {
-            out << old;
-            continue;
-        }
+    for (qsizetype i = headingFirst ? 1 : 0; i < m_items.size() && out.size() < kMax; ++i) {
+        const QString &old = m_items.at(i);
         int n = 0;
-        if (old == item || (parse(old, &n, nullptr) && n == number))
-            continue;
-        if (patients >= kMax)
+        if (old == item || (!isHeading(old) && parse(old, &n, nullptr) && n == number))
             continue;
         out << old;
-        ++patients;
-    }
-    // A heading stays first when the list had one there.
-    if (!m_items.isEmpty() && isHeading(m_items.first())) {
-        out.removeOne(m_items.first());
-        out.prepend(m_items.first());
     }
     m_items = out;
 }

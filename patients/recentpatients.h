@@ -17,8 +17,8 @@ public:
     void setItems(const QStringList &items) { m_items = items; }
     void clear() { m_items.clear(); }
 
-    // Puts "number=name" at the top (an equal item is removed first), keeping at most 20
-    // patients; headings are kept out of the count and stay where they were.
+    // Puts "number=name" at the top (an equal item is removed first) and drops the items beyond
+    // the 20th; a heading first in the list stays there and counts as one of the 20.
     void opened(int number, const QString &name);
 
     // The drop-down of the search box: the names of the recent patients other than the open

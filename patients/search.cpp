@@ -223,7 +223,9 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
     if (text.size() == 10 && Kt_valid(text))
         text = Kt_hyphenate(text);
     out.boxText = text;
-    const int field = input.field < 0 ? int(FieldNafn) : input.field;
+    // The field guess of leaving the search box, whichever way the search was started (Enter in
+    // the box, the button, a shortcut): a kennitala, number or phone is found with "Nafn" chosen.
+    const int field = input.guessField ? strengurExit(text, input.field) : qMax(int(FieldNafn), input.field);
     out.field = field;
 
     // 2. The period needs both dates.
@@ -242,8 +244,10 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
     }
 
     // 3. Close the open patient; remember the field; start the clock.
-    if (closeOpenPatient)
-        closeOpenPatient();
+    if (closeOpenPatient && !closeOpenPatient()) {
+        out.action = SaekjaOutcome::Stopped;
+        return out;
+    }
     if (storeSearchField)
         storeSearchField(field);
     const qint64 started = appClock().ticks();
@@ -403,6 +407,7 @@ int BrowseCache::start(const BrowseQuery &query, QString *error)
     m_first = 0;
     m_last = -1;
     m_count = 0;
+    m_read = 0;
     m_single = -1;
     if (query.invalidNumber)
         return 0;
@@ -425,7 +430,8 @@ int BrowseCache::start(const BrowseQuery &query, QString *error)
 
 bool BrowseCache::loadFrom(int startRow, int rows)
 {
-    // Reads rows startRow .. startRow + rows - 1 into their slots of the ring.
+    // Reads rows startRow .. startRow + rows - 1 into their slots of the ring: the store goes to
+    // the first row wanted by its position, without reading the rows before it.
     startRow = qMax(1, startRow);
     const int endRow = qMin(m_count, startRow + rows - 1);
     if (endRow < startRow)
@@ -437,26 +443,10 @@ bool BrowseCache::loadFrom(int startRow, int rows)
     if (!t)
         return false;
     ++m_loads;
-    // Walk from the nearer end of the matches to the first row wanted.
-    bool ok;
-    int at;
-    if (startRow - 1 <= m_count - startRow) {
-        ok = t->first();
-        at = 1;
-        while (ok && at < startRow) {
-            ok = t->next();
-            ++at;
-        }
-    } else {
-        ok = t->last();
-        at = m_count;
-        while (ok && at > startRow) {
-            ok = t->prior();
-            --at;
-        }
-    }
+    bool ok = t->moveToPosition(startRow - 1);
     int r = startRow;
     for (; ok && r <= endRow; ++r) {
+        ++m_read;
         BrowseRow &slot = m_ring[size_t((r - 1) % kSize)];
         slot.row = r;
         slot.number = t->integer(QStringLiteral("punique"));
@@ -473,35 +463,37 @@ bool BrowseCache::loadFrom(int startRow, int rows)
 bool BrowseCache::extendTo(int wanted)
 {
     const bool empty = m_last < m_first;
-    if (empty || wanted < m_first - 60 || wanted > m_last + 10) {
-        // Reload 70 rows starting 50 before the wanted row.
-        const int start = m_count < kSize ? 1 : qBound(1, wanted - 50, m_count - kSize + 1);
-        m_first = 0;
-        m_last = -1;
-        if (!loadFrom(start, kSize))
+    if (!empty && wanted < m_first && wanted >= m_first - 60) {
+        // Backwards by the distance plus 50 rows, the newest rows at the end giving way, as far
+        // as the ring holds them; a longer way back is a reload like a far jump.
+        const int from = qMax(1, wanted - 50);
+        if (m_first - from <= kSize) {
+            if (!loadFrom(from, m_first - from))
+                return false;
+            m_first = from;
+            m_last = qMin(m_last, from + kSize - 1);
+            return true;
+        }
+    } else if (!empty && wanted >= m_first && wanted <= m_last + 10) {
+        // Forwards by the distance plus 60 rows; the oldest rows at the front give way.
+        const int from = m_last + 1;
+        const int rows = qMin(kSize, wanted - m_last + 60);
+        if (from > m_count)
+            return true;
+        if (!loadFrom(from, rows))
             return false;
-        m_first = start;
-        m_last = qMin(m_count, start + kSize - 1);
+        m_last = qMin(m_count, from + rows - 1);
+        m_first = qMax(m_first, m_last - kSize + 1);
         return true;
     }
-    if (wanted < m_first) {
-        // Backwards by the distance plus 50 rows; the newest rows at the end give way.
-        const int from = qMax(1, m_first - (m_first - wanted) - 50);
-        if (!loadFrom(from, m_first - from))
-            return false;
-        m_first = from;
-        m_last = qMin(m_last, from + kSize - 1);
-        return true;
-    }
-    // Forwards by the distance plus 60 rows; the oldest rows at the front give way.
-    const int from = m_last + 1;
-    const int rows = qMin(kSize, wanted - m_last + 60);
-    if (from > m_count)
-        return true;
-    if (!loadFrom(from, rows))
+    // Reload 70 rows starting 50 before the wanted row.
+    const int start = m_count < kSize ? 1 : qBound(1, wanted - 50, m_count - kSize + 1);
+    m_first = 0;
+    m_last = -1;
+    if (!loadFrom(start, kSize))
         return false;
-    m_last = qMin(m_count, from + rows - 1);
-    m_first = qMax(m_first, m_last - kSize + 1);
+    m_first = start;
+    m_last = qMin(m_count, start + kSize - 1);
     return true;
 }
 

@@ -71,6 +71,9 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text);
 struct SaekjaInput {
     QString text; // strengur
     int field = -1; // svid (-1: none chosen, counts as "Nafn")
+    // The field guess of leaving the search box is still to be made: the text changed since the
+    // box was left and the user has not chosen a field since. The search makes it first.
+    bool guessField = true;
     bool period = false; // FStimabil
     QString from, to; // Fsfra, Fstil in the Day_text form
 };
@@ -103,8 +106,10 @@ class PatientSearch {
 public:
     explicit PatientSearch(TDataForm &data) : m_data(data) {}
 
-    // Step 3's closing of the open patient (as "Loka stofnupplýsingum sjúklings").
-    std::function<void()> closeOpenPatient;
+    // Step 3's closing of the open patient (as "Loka stofnupplýsingum sjúklings"); false when
+    // the patient stays open (its changes could not be saved and the user keeps them): the
+    // search stops there (action Stopped).
+    std::function<bool()> closeOpenPatient;
     // Stores the field as "Leitarsvið" of Defaults.
     std::function<void(int field)> storeSearchField;
 
@@ -135,7 +140,8 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input);
 
 // ---- The browse list's cache ---------------------------------------------------------------
 // A ring of at most 70 records (row number, patient number, name, address) over the rows of a
-// query in name order, loaded around the row wanted, each load its own unit of work.
+// query in name order, loaded around the row wanted, each load its own unit of work reading
+// at most 70 records (the store seeks to the first by its position).
 struct BrowseRow {
     int row = 0; // 1-based
     int number = 0;
@@ -160,6 +166,8 @@ public:
     int first() const { return m_first; }
     int last() const { return m_last; }
     int loads() const { return m_loads; }
+    // Records read from the store since start(): a load reads the rows it keeps and no others.
+    int recordsRead() const { return m_read; }
     int cached() const { return int(m_ring.size()); }
 
 private:
@@ -172,6 +180,7 @@ private:
     int m_single = -1;
     int m_first = 0, m_last = -1;
     int m_loads = 0;
+    int m_read = 0;
     std::vector<BrowseRow> m_ring; // kSize slots; row r lives at (r - 1) % kSize
 };
 

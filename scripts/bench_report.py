@@ -27,6 +27,7 @@ GOALS = [
     (r"^Open$|OpenPatient", 0.010, None, "issue 6: under 10 ms"),
     (r"Rebuild|NameIndex", 2.0, None, "issue 6: under 2 s for 100 000 patients"),
     (r"PickList|Pick", 0.020, None, "issue 7: under 20 ms"),
+    (r"^Print2000", 1.0, None, "issue 17: under 1 s"),
     (r".*", None, 1.3, "issue 4: within 1.3x of the bare SQL"),
 ]
 

@@ -9,7 +9,9 @@ bash scripts/setup.sh
 bash scripts/format.sh --check
 GLIMRA_BUILD_DIR="$build" bash scripts/build.sh
 
-# The PostgreSQL backend's tests run against a throwaway cluster, stopped whatever happens.
+# The PostgreSQL backend's tests run against a throwaway cluster, stopped and removed whatever
+# happens. The cluster lives in a folder of its own under the system's temporary folder, owned by
+# the server's user; $build/pgtest only records where it is.
 pgdir="$build/pgtest"
 stop_pg() { bash scripts/pgcluster.sh stop "$pgdir" || true; }
 trap stop_pg EXIT

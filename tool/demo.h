@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace glimra {
 
@@ -46,6 +49,7 @@ struct DemoReport {
     qint64 milliseconds = 0;
     QString dataDir, localDir, iniPath;
     int invoices = 0;
+    QStringList setAside; // stores moved aside (renamed, never deleted) to make room
 };
 
 // Progress: a line of text and the percent done; answering false stops the run.
@@ -61,9 +65,31 @@ QString programFile(const QString &name);
 QString demoDataDir(const DemoOptions &options); // folder/DB
 QString demoLocalDir(const DemoOptions &options); // folder/LocalDB
 
-// Writes the practice. The data and local stores must not exist yet (an existing store is never
-// touched); on failure or stop the stores made here are removed again. The settings go into
-// folder/Vorp.ini (created from the template when missing; other sections kept).
+// Holds a practice folder while a demo practice is made there, against every other run of
+// VorpTool /demo or the window (a lock file in the folder; one left by a run that was killed is
+// taken over).
+class DemoFolderLock {
+public:
+    explicit DemoFolderLock(const QString &folder);
+    ~DemoFolderLock();
+    DemoFolderLock(const DemoFolderLock &) = delete;
+    DemoFolderLock &operator=(const DemoFolderLock &) = delete;
+    // False with *error naming the other run when the folder is held.
+    bool tryLock(QString *error);
+
+private:
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// Writes the practice, holding the folder (DemoFolderLock). The data store must not exist yet (an
+// existing one is never touched). Both stores are built in a folder of their own inside the
+// practice folder and move to DB/ and LocalDB/ only when complete, the data store last: a run that
+// fails, is stopped or is killed at any moment leaves the folder without a data store, never with
+// a half-made one. A local store found without a data store beside it (an empty one of a first
+// start, or one of a run killed between the two moves) is set aside then, renamed, never deleted.
+// The settings go into folder/Vorp.ini (created from the template when missing; other sections
+// kept) before the stores move in.
 bool makeDemoPractice(const DemoOptions &options, const DemoProgress &progress, DemoReport *report, QString *error);
 
 // The practitioners and practice settings alone, into folder/Vorp.ini.
@@ -72,8 +98,11 @@ QList<DemoPractitioner> demoPractitioners(const DemoOptions &options);
 DemoPractice demoPractice(const DemoOptions &options);
 
 // ---- VorpTool's command line ---------------------------------------------------------------
-// "/demo FOLDER [/patients N] [/seed S] [/years Y] [/today D.M.YYYY] [/keep]". With /keep an
-// existing practice (one with patients) is kept and only its missing settings are written.
+// "/demo FOLDER [/patients N] [/seed S] [/years Y] [/today D.M.YYYY] [/keep]". With /keep a
+// complete existing practice (one with patients, its patient counter above every patient's number)
+// is kept and only its missing settings are written; a store that is empty, half-made or damaged is
+// set aside (renamed, never deleted) and a new practice made in its place. Without /keep an
+// existing store is refused.
 bool isDemoCommand(const QStringList &arguments);
 // Runs it, reporting on standard output; the process exit code.
 int runDemoCommand(const QStringList &arguments);

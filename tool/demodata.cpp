@@ -59,22 +59,57 @@ const QStringList &familyNames()
     return l;
 }
 
-const QStringList &streetNames()
+const QList<Street> &streets()
 {
-    static const QStringList l
-        = words("Laugavegur|Hverfisgata|Skólavörðustígur|Bergstaðastræti|Njálsgata|Grettisgata|Barónsstígur|"
-                "Snorrabraut|Háteigsvegur|Bólstaðarhlíð|Miklabraut|Langahlíð|Eskihlíð|Hamrahlíð|Stigahlíð|"
-                "Álfheimar|Sólheimar|Goðheimar|Ljósheimar|Langholtsvegur|Kleppsvegur|Dalbraut|Sundlaugavegur|"
-                "Hofteigur|Gullteigur|Kirkjuteigur|Rauðalækur|Bugðulækur|Hraunbær|Rofabær|Vesturberg|"
-                "Austurberg|Krummahólar|Æsufell|Iðufell|Jórufell|Engjasel|Seljabraut|Flúðasel|Hjallavegur|"
-                "Kambsvegur|Efstasund|Skipasund|Dragavegur|Ásgarður|Réttarholtsvegur|Hólmgarður|Grundargerði|"
-                "Hamraborg|Digranesvegur|Álfhólsvegur|Hlíðarvegur|Kársnesbraut|Borgarholtsbraut|Lindasmári|"
-                "Hásalir|Vallakór|Arnarnesvegur|Lyngás|Vífilsstaðavegur|Garðatorg|Strandgata|Reykjavíkurvegur|"
-                "Hringbraut|Álfaskeið|Hellisgata|Suðurgata|Norðurbraut|Vesturgata|Austurvegur|Aðalstræti|"
-                "Hafnargata|Kirkjuvegur|Túngata|Bárugata|Öldugata|Ránargata|Brekkustígur|Framnesvegur|"
-                "Seljavegur|Ægisíða|Hjarðarhagi|Dunhagi|Kaplaskjólsvegur|Nesvegur|Melabraut|Lindarbraut|"
-                "Skólabraut|Hafnarstræti|Glerárgata|Þingvallastræti|Byggðavegur|Hrísalundur|Tjarnarlundur|"
-                "Eyrarvegur|Sigtún|Heiðmörk|Engjavegur|Smáratún|Birkigrund|Furugrund|Reynigrund|Víðigrund");
+    // Town, then "street code code" items: the post codes of the street's houses.
+    static const char *const towns[][2] = {
+        { "Reykjavík",
+            "Laugavegur 101 105|Hverfisgata 101 105|Skólavörðustígur 101|Bergstaðastræti 101|Njálsgata 101|"
+            "Grettisgata 101|Barónsstígur 101|Snorrabraut 101 105|Túngata 101|Bárugata 101|Öldugata 101|"
+            "Ránargata 101|Brekkustígur 101|Framnesvegur 101|Seljavegur 101|Vesturgata 101|Suðurgata 101|"
+            "Aðalstræti 101|Hafnarstræti 101|Hringbraut 101 107|Ægisíða 107|Hjarðarhagi 107|Dunhagi 107|"
+            "Kaplaskjólsvegur 107|Nesvegur 107|Háteigsvegur 105|Bólstaðarhlíð 105|Langahlíð 105|Eskihlíð 105|"
+            "Hamrahlíð 105|Stigahlíð 105|Miklabraut 105 108|Sundlaugavegur 105|Hofteigur 105|Gullteigur 105|"
+            "Kirkjuteigur 105|Rauðalækur 105|Bugðulækur 105|Sigtún 105|Kleppsvegur 104 105|Dalbraut 105|"
+            "Álfheimar 104|Sólheimar 104|Goðheimar 104|Ljósheimar 104|Langholtsvegur 104|Hjallavegur 104|"
+            "Kambsvegur 104|Efstasund 104|Skipasund 104|Dragavegur 104|Ásgarður 108|Réttarholtsvegur 108|"
+            "Hólmgarður 108|Grundargerði 108|Engjasel 109|Seljabraut 109|Flúðasel 109|Hraunbær 110|"
+            "Rofabær 110|Vesturberg 111|Austurberg 111|Krummahólar 111|Æsufell 111|Iðufell 111|Jórufell 111" },
+        { "Seltjarnarnes", "Melabraut 170|Lindarbraut 170|Skólabraut 170|Nesvegur 170" },
+        { "Kópavogur",
+            "Hamraborg 200|Digranesvegur 200|Álfhólsvegur 200|Hlíðarvegur 200|Kársnesbraut 200|"
+            "Borgarholtsbraut 200|Birkigrund 200|Furugrund 200|Reynigrund 200|Víðigrund 200|Lindasmári 201|"
+            "Hásalir 201|Vallakór 203" },
+        { "Garðabær", "Arnarnesvegur 210|Lyngás 210|Vífilsstaðavegur 210|Garðatorg 210" },
+        { "Hafnarfjörður",
+            "Strandgata 220|Reykjavíkurvegur 220|Hringbraut 220|Álfaskeið 220|Hellisgata 220|Suðurgata 220|"
+            "Norðurbraut 220" },
+        { "Mosfellsbær", "Þverholt 270|Háholt 270|Arnartangi 270|Bjarkarholt 270" },
+        { "Reykjanesbær", "Hafnargata 230|Hringbraut 230|Túngata 230|Vatnsnesvegur 230" },
+        { "Akranes", "Kirkjubraut 300|Skólabraut 300|Vesturgata 300|Suðurgata 300|Stillholt 300" },
+        { "Borgarnes", "Borgarbraut 310|Kveldúlfsgata 310" },
+        { "Ísafjörður", "Hafnarstræti 400|Aðalstræti 400|Silfurgata 400|Túngata 400" },
+        { "Sauðárkrókur", "Aðalgata 550|Skagfirðingabraut 550" },
+        { "Akureyri",
+            "Hafnarstræti 600|Glerárgata 600|Þingvallastræti 600|Byggðavegur 600|Hrísalundur 600|"
+            "Tjarnarlundur 600" },
+        { "Húsavík", "Garðarsbraut 640|Ketilsbraut 640" },
+        { "Egilsstaðir", "Fagradalsbraut 700|Tjarnarbraut 700" },
+        { "Höfn í Hornafirði", "Hafnarbraut 780|Víkurbraut 780" },
+        { "Selfoss", "Eyrarvegur 800|Austurvegur 800|Engjavegur 800" },
+        { "Hveragerði", "Heiðmörk 810|Breiðamörk 810" },
+        { "Vestmannaeyjar", "Heiðarvegur 900|Kirkjuvegur 900|Strandvegur 900|Hásteinsvegur 900" },
+    };
+    static const QList<Street> l = [] {
+        QList<Street> out;
+        for (const auto &town : towns)
+            for (const QString &item : words(town[1])) {
+                QStringList parts = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const QString name = parts.takeFirst();
+                out.append({ name, QString::fromUtf8(town[0]), parts });
+            }
+        return out;
+    }();
     return l;
 }
 

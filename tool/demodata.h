@@ -1,6 +1,7 @@
 #pragma once
 // The word lists the demo practice is made of: Icelandic first names, the genitive stems of
-// patronymics, streets, employers, note and warning texts, drugs and the practice's phone book.
+// patronymics, streets with their towns and post codes, employers, note and warning texts, drugs
+// and the practice's phone book.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,12 @@ const QStringList &femaleFirstNames();
 // Genitive forms of fathers' (and a few mothers') names: "Jóns" -> "Jónsson", "Jónsdóttir".
 const QStringList &patronymStems();
 const QStringList &familyNames(); // the few family names in use ("Thorarensen")
-const QStringList &streetNames(); // "Laugavegur"
+// A street and the post codes of its houses, all of one town (the place postcodes.csv names).
+struct Street {
+    QString name, town;
+    QStringList postcodes;
+};
+const QList<Street> &streets();
 const QStringList &occupations(); // the patient's "job"
 const QStringList &patientGroups(); // "Hópur"
 const QStringList &referrers(); // "Tilvísun"

@@ -2,9 +2,11 @@
 
 #include "datastore/catalogue.h"
 #include "datastore/pgserver.h"
+#include "tool/safefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <climits>
@@ -258,10 +260,26 @@ StoreCopyReport copyStore(const StoreCopyOptions &o)
         return fail(tr8("Uppruninn er ekki gagnagrunnur stofu (þar er engin sjúklingaskrá)."));
     if (to.backend == Backend::SQLite && !QFileInfo(QFileInfo(to.path).absolutePath()).isDir())
         return fail(tr8("Mappan %1 finnst ekki.").arg(QDir::toNativeSeparators(QFileInfo(to.path).absolutePath())));
-    std::unique_ptr<Store> dst = Store::open(to, Folder::Data, Store::OpenMode::Create, &err);
+    // A new store file is made under a name of its own and takes its name only when the copy is
+    // complete: a copy that fails or is stopped leaves no store behind.
+    StoreLocation work = to;
+    const bool newFile = to.backend == Backend::SQLite && !QFileInfo::exists(to.path);
+    if (newFile)
+        work.path = uniqueNameBeside(to.path, QStringLiteral("afrit"));
+    struct RemoveUnfinished {
+        QString path;
+        ~RemoveUnfinished()
+        {
+            if (!path.isEmpty()) {
+                QFile::remove(path);
+                QFile::remove(path + QStringLiteral("-journal"));
+            }
+        }
+    } unfinished { newFile ? work.path : QString() };
+    std::unique_ptr<Store> dst = Store::open(work, Folder::Data, Store::OpenMode::Create, &err);
     if (!dst)
         return fail(tr8("Gat ekki opnað markið: ") + err);
-    r.toDisplay = describe(dst->location());
+    r.toDisplay = newFile ? describe(to) : describe(dst->location());
 
     // The source as one consistent state.
     if (src->begin(false, &err) != Store::BeginResult::Ok)
@@ -316,6 +334,14 @@ StoreCopyReport copyStore(const StoreCopyOptions &o)
     if (!dst->commit(&err))
         return abandon(tr8("Gat ekki vistað afritið; ekkert var afritað.\r\n") + err);
     src->rollback();
+    if (newFile) {
+        dst.reset();
+        if (!moveIntoPlace(work.path, to.path, &err)) {
+            r.tables.clear();
+            return fail(tr8("Gat ekki vistað afritið; ekkert var afritað.\r\n") + err);
+        }
+        unfinished.path.clear();
+    }
     r.ok = true;
     r.milliseconds = timer.elapsed();
     return r;

@@ -7,7 +7,8 @@
 // target exclusively; the source is read as one consistent snapshot. Before the unit commits,
 // the records of every table are counted on both sides; any difference, or any failure, leaves
 // the target as it was. A target that already holds data is refused unless the caller asks to
-// replace it.
+// replace it. A new store file is written under a name of its own beside it and takes its name
+// only when complete, so that a copy that fails or is killed leaves no store behind.
 //
 //   VorpTool /copy FROM TO [/replace]
 // FROM and TO: a data folder (its store file vorp.sqlite), a store file, or a server address

@@ -141,7 +141,7 @@ TEST_F(Windows, TAdgFormFindsFillsStoresAndDeletes)
     // a price that is not a number stores nothing
     fee0->setText("tólf");
     QTest::mouseClick(geyma, Qt::LeftButton);
-    EXPECT_EQ(prompts.last(), QString::fromUtf8("Verð verður að vera tala í heilum krónum."));
+    EXPECT_EQ(prompts.last(), QString::fromUtf8("Almennt: „tólf“ er ekki upphæð. Skrifaðu tölu, til dæmis 16.900."));
     reg.finnaAdgerd("7777", &a);
     EXPECT_EQ(a.fee0, 30000);
 
@@ -305,4 +305,68 @@ TEST_F(Windows, InsurerTableEditorAsksFirstAndSavesTheGrid)
     grab(&w, "TSiTafla.png");
     Adgerdaskra reg(tenging);
     EXPECT_EQ(reg.siTaxti("Aldradir.db", "0301")->verd, QStringLiteral("16900"));
+}
+
+TEST_F(Windows, PricesTypedWithAThousandsPointAreReadTheIcelandicWay)
+{
+    TAdgForm w(tenging);
+    w.show();
+    auto *num = child<QLineEdit>(&w, "num");
+    auto *geyma = child<QPushButton>(&w, "B_geyma");
+    typeAndEnter(num, "0302");
+    QLineEdit *fee[3] = { child<QLineEdit>(&w, "fee0"), child<QLineEdit>(&w, "fee1"), child<QLineEdit>(&w, "fee2") };
+    fee[0]->setText("16.900");
+    fee[1]->setText("2.500");
+    fee[2]->setText("1.234.567");
+    QTest::mouseClick(geyma, Qt::LeftButton);
+    Adgerdaskra reg(tenging);
+    Adgerd a;
+    ASSERT_TRUE(reg.finnaAdgerd("0302", &a));
+    EXPECT_EQ(a.fee0, 16900);
+    EXPECT_EQ(a.fee1, 2500);
+    EXPECT_EQ(a.fee2, 1234567);
+
+    // A text that could be meant otherwise, or aurar in a whole-krónur price, stores nothing
+    const int before = int(prompts.shown().size());
+    for (const char *typed : { "2.5", "16.900,50", "16900.5" }) {
+        fee[1]->setText(QString::fromUtf8(typed));
+        QTest::mouseClick(geyma, Qt::LeftButton);
+        EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("SÍ-taxti: "))) << typed;
+        EXPECT_TRUE(prompts.last().contains(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(w.focusWidget(), fee[1]) << typed; // the box to put right
+        ASSERT_TRUE(reg.finnaAdgerd("0302", &a));
+        EXPECT_EQ(a.fee1, 2500) << typed;
+    }
+    EXPECT_EQ(int(prompts.shown().size()), before + 3);
+
+    // The insurer's table: a typed price is stored plain, an unclear one refused with its line
+    TSiTafla grid("Aldradir.db", tenging);
+    grid.show();
+    grid.nyLina();
+    grid.grid()->item(0, 0)->setText("0301");
+    grid.grid()->item(0, 2)->setText("16.900");
+    grid.nyLina();
+    grid.grid()->item(1, 0)->setText("0302");
+    grid.grid()->item(1, 2)->setText("16.900,50");
+    ASSERT_TRUE(grid.geyma()) << prompts.last().toStdString();
+    EXPECT_EQ(reg.siTaxti("Aldradir.db", "0301")->verd, QStringLiteral("16900"));
+    EXPECT_EQ(reg.siTaxti("Aldradir.db", "0302")->verd, QStringLiteral("16900,50"));
+    EXPECT_EQ(kronurUrTexta(reg.siTaxti("Aldradir.db", "0301")->verd), 16900);
+
+    grid.grid()->item(1, 2)->setText("2.5");
+    EXPECT_FALSE(grid.geyma());
+    EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Lína 2, Verð: Ekki er ljóst hvaða upphæð „2.5“")))
+        << prompts.last().toStdString();
+    EXPECT_EQ(grid.grid()->currentRow(), 1);
+    EXPECT_EQ(reg.siTaxti("Aldradir.db", "0302")->verd, QStringLiteral("16900,50"));
+
+    // What the table holds in its own format stays as it is unless typed again
+    QString err;
+    ASSERT_TRUE(reg.skrifaToflu("Aldradir.db", { { "0301", "SÍ", "4500.5", "", "" } }, &err)) << err.toStdString();
+    TSiTafla again("Aldradir.db", tenging);
+    ASSERT_EQ(again.grid()->rowCount(), 1);
+    again.grid()->item(0, 1)->setText(QString::fromUtf8("Nýtt heiti"));
+    ASSERT_TRUE(again.geyma()) << prompts.last().toStdString();
+    EXPECT_EQ(reg.siTaxti("Aldradir.db", "0301")->verd, QStringLiteral("4500.5"));
+    EXPECT_EQ(reg.siTaxti("Aldradir.db", "0301")->heiti, QString::fromUtf8("Nýtt heiti"));
 }

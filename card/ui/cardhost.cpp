@@ -1,5 +1,6 @@
 #include "card/ui/cardhost.h"
 
+#include "card/adgerdahooks.h"
 #include "card/starterdata.h"
 #include "card/ui/tadgform.h"
 #include "card/ui/tsitafla.h"
@@ -9,6 +10,8 @@
 #include "datastore/dataform.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
+#include "printing/ritvel.h"
+#include "printing/ui/printhost.h"
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
 
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 
 namespace glimra {
 
@@ -43,11 +47,27 @@ void installProcedureRegister(TMainform &mainform, const QString &resources)
             Log_event(QStringLiteral("Aðgerðaskrá"), QStringLiteral("Byrjunargögn: %1 aðgerðir").arg(added));
     }
 
+    // "Prenta..." of the register: the print dialog, then the pages on the list printer's job.
+    QWidget *parent = &mainform;
+    const QPointer<TMainform> main(&mainform);
+    AdgerdaTengingar &h = adgerdaTengingar();
+    h.prentun = [main](const QString &title, const QList<QStringList> &pages) {
+        ListPrintOptions options;
+        options.title = title;
+        options.progressB = QStringLiteral("Aðgerðaskrá");
+        options.headingLines = 4;
+        return printListWithDialog(main, pages, options);
+    };
+    h.stofuHeiti = [main] { return main ? main->settings().practitioner(1).Nafn : QString(); };
+    h.sidulengd = [] {
+        const int lines = ritvel().sidulengd(ListaPrentari);
+        return lines > 0 ? lines : 65;
+    };
+
     QMenu *kort = mainform.findChild<QMenu *>(QStringLiteral("M_kortmenu"));
     if (!kort)
         return;
     kort->addSeparator();
-    QWidget *parent = &mainform;
     QObject::connect(addAction(kort, "M_adgerdaskra", QStringLiteral("Viðhalda aðgerðaskrá ...")), &QAction::triggered,
         parent, [parent] {
             TAdgForm form(sjalfgefinTenging(), parent);

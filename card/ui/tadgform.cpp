@@ -2,6 +2,7 @@
 
 #include "card/adgerdahooks.h"
 #include "foundation/dates.h"
+#include "foundation/moneyinput.h"
 #include "foundation/seams.h"
 #include "foundation/ui/windowplacement.h"
 
@@ -316,14 +317,18 @@ Adgerd TAdgForm::lesaGlugga(bool *ok)
         serfr.append(c->isChecked());
     a.flags = adgerdFlags(qMax(0, m_atype->checkedId()), m_innkollun->isChecked(), m_skodun->isChecked(), serfr);
     *ok = true;
+    // Prices are typed the Icelandic way ("16.900"); a text that could be meant otherwise is refused.
     QLineEdit *fields[4] = { m_fee[0], m_fee[1], m_fee[2], m_feeR };
+    const char *labels[4] = { "Almennt", "SÍ-taxti", "Sérkjör", "Ráðherrataxti" };
     for (int c = 0; c < 4; ++c) {
         const QString text = fields[c]->text().trimmed();
-        const std::optional<qint32> v = text.isEmpty() ? std::optional<qint32>(0) : kronurUrTexta(text);
+        const Result<qint32> v = text.isEmpty() ? Result<qint32>(0) : Kronur_from_text(text);
         if (!v) {
             *ok = false;
+            if (c < 3)
+                m_pages->setCurrentIndex(0); // the page "Taxtar"
             fields[c]->setFocus();
-            Show_error(QString::fromUtf8("Verð verður að vera tala í heilum krónum."));
+            Show_error(QString::fromUtf8(labels[c]) + QStringLiteral(": ") + v.error());
             return a;
         }
         a.setFee(c, *v);

@@ -59,6 +59,11 @@ TSiTafla::TSiTafla(const QString &tafla, const GagnaTenging &tenging, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
+    // A price the user types is read the Icelandic way when saved; what the table held stays.
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_loading)
+            item->setData(kTyped, true);
+    });
     lesa();
 }
 
@@ -72,6 +77,7 @@ bool TSiTafla::lesa()
             Show_error(err);
         return false;
     }
+    m_loading = true;
     m_grid->clear();
     m_grid->setColumnCount(int(cols.size()));
     m_grid->setHorizontalHeaderLabels(cols);
@@ -80,6 +86,7 @@ bool TSiTafla::lesa()
         for (int c = 0; c < cols.size(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(rows.at(r).value(c)));
     m_grid->resizeColumnsToContents();
+    m_loading = false;
     return true;
 }
 
@@ -100,11 +107,28 @@ void TSiTafla::eydaLinu()
 
 bool TSiTafla::geyma()
 {
+    int priceColumn = -1;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        if (m_grid->horizontalHeaderItem(c) && m_grid->horizontalHeaderItem(c)->text() == QString::fromUtf8("Verð"))
+            priceColumn = c;
     QList<QStringList> rows;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < m_grid->columnCount(); ++c)
-            row << (m_grid->item(r, c) ? m_grid->item(r, c)->text() : QString());
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = m_grid->item(r, c);
+            QString text = item ? item->text() : QString();
+            if (c == priceColumn && item && item->data(kTyped).toBool()) {
+                const Result<QString> price = siVerdUrInnslaetti(text);
+                if (!price) {
+                    m_grid->setCurrentCell(r, c);
+                    m_grid->setFocus();
+                    Show_error(QString::fromUtf8("Lína %1, Verð: ").arg(r + 1) + price.error());
+                    return false;
+                }
+                text = *price;
+            }
+            row << text;
+        }
         rows.append(row);
     }
     QString err;

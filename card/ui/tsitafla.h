@@ -17,7 +17,8 @@ public:
     TSiTafla(const QString &tafla, const GagnaTenging &tenging = sjalfgefinTenging(), QWidget *parent = nullptr);
 
     bool lesa();
-    // "Geyma": writes the grid's rows as the table's rows (nothing when a row is wrong).
+    // "Geyma": writes the grid's rows as the table's rows (nothing when a row is wrong). A price
+    // typed into the grid is read the Icelandic way ("16.900" is 16 900 kr) and stored plain.
     bool geyma();
     void nyLina();
     void eydaLinu();
@@ -25,9 +26,11 @@ public:
     QString tafla() const { return m_tafla; }
 
 private:
+    static constexpr int kTyped = Qt::UserRole + 1; // a cell the user changed
     Adgerdaskra m_skra;
     QString m_tafla;
     QTableWidget *m_grid;
+    bool m_loading = false;
 };
 
 // The warning question of the table (children's or elderly table); empty for others.

@@ -107,6 +107,43 @@ TEST_P(EngineTest, PrefixRangeWithOo)
     EXPECT_EQ(t.recordCount(), 9);
 }
 
+TEST_P(EngineTest, MoveToPositionWithinRangeAndFilter)
+{
+    for (int n = 1; n <= 30; ++n)
+        addPatient(n, QStringLiteral("Sjúkl %1").arg(n, 2, 10, QLatin1Char('0')), n % 3 == 0 ? "x" : "");
+    addPatient(31, QStringLiteral("Annar"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    t.setRange({ QStringLiteral("Sjúkl") }, { QStringLiteral("Sjúklöö") });
+    t.setPageSizes(4, 4); // the walk on from there crosses pages
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.moveToPosition(12));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sjúkl 13"));
+    QStringList on;
+    for (int i = 0; i < 6 && !t.eof(); ++i, t.next())
+        on << t.text(QStringLiteral("name"));
+    EXPECT_EQ(on, (QStringList { "Sjúkl 13", "Sjúkl 14", "Sjúkl 15", "Sjúkl 16", "Sjúkl 17", "Sjúkl 18" }));
+    // backwards from a position: before it lies the rest of the order
+    ASSERT_TRUE(t.moveToPosition(5));
+    ASSERT_TRUE(t.prior());
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sjúkl 05"));
+    ASSERT_TRUE(t.moveToPosition(0));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sjúkl 01"));
+    EXPECT_TRUE(t.moveToPosition(29));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sjúkl 30"));
+    EXPECT_FALSE(t.next());
+    EXPECT_FALSE(t.moveToPosition(30));
+    EXPECT_TRUE(t.eof());
+    // with a filter: positions count the matching records only
+    Filter f;
+    f.where(QStringLiteral("id"), FilterOp::Eq, QStringLiteral("x"));
+    t.setFilter(f);
+    t.setFiltered(true);
+    ASSERT_TRUE(t.moveToPosition(3));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sjúkl 12"));
+    EXPECT_FALSE(t.moveToPosition(10));
+}
+
 TEST_P(EngineTest, RangeWithEqualEndsYieldsExactlyThatKey)
 {
     Store *s = session.store(QStringLiteral("VORP"));

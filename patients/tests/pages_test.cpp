@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,6 +30,9 @@ using namespace glimra;
 using namespace glimra::test;
 
 namespace {
+const QString kNotSaved = QStringLiteral("Ekki var hægt að vista breytingarnar á sjúklingnum.\r\n"
+                                         "Viltu lagfæra þær? Veldu „Nei“ til að henda þeim.");
+
 // Types text as key presses (Icelandic letters included; QTest::keyClicks knows ASCII only).
 void typeText(QWidget *w, const QString &text)
 {
@@ -37,6 +42,16 @@ void typeText(QWidget *w, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
+}
+// The room a text box has for its text: its contents less the margins, as the box lays it out.
+int textRoom(QLineEdit *box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    return r.marginsRemoved(box->textMargins()).width() - 2 * 2; // the box's own margin each side
 }
 } // namespace
 
@@ -196,9 +211,8 @@ TEST_F(PagesTest, KennitalaWithoutMatchStartsANewPatient)
     addPatient(QStringLiteral("Fyrsti Maður"), QStringLiteral("150553-2029"));
     m_prompts->answerYes();
     typeSearch(QStringLiteral("1203942079"));
-    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return); // leaving the box guesses the field
+    QTest::keyClick(find<QComboBox>("strengur")->lineEdit(), Qt::Key_Return); // guesses the field and searches
     EXPECT_EQ(find<QListWidget>("svid")->currentItem()->text(), QStringLiteral("Kennitala"));
-    pressSaekja();
     EXPECT_EQ(m_prompts->last(),
         QStringLiteral("Enginn sjúklingur fannst!\r\nViltu stofna nýjan sjúkling með þessari kennitölu?"));
     EXPECT_TRUE(m_ctl->isNewPatient());
@@ -265,14 +279,157 @@ TEST_F(PagesTest, UnsavedChangesAreAskedAboutOrSavedAutomatically)
     EXPECT_EQ(r.job, QStringLiteral("Kennari"));
     EXPECT_EQ(m_prompts->texts().count(QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?")), 0);
 
-    // A change that cannot be saved keeps the patient open on its page.
+    // A change that cannot be saved keeps the patient open on its page, as typed, unless the
+    // user drops it.
     setBox("nameic", QString());
     find<QLineEdit>("nameic")->clear();
     m_ctl->stofnPage()->modified();
+    m_prompts->clear();
+    m_prompts->answerYes(); // put them right
     m_ctl->closePatientMenu();
-    EXPECT_EQ(m_prompts->last(), QStringLiteral("Nafn sjúklings vantar!"));
+    EXPECT_EQ(m_prompts->texts(), (QStringList { QStringLiteral("Nafn sjúklings vantar!"), kNotSaved }));
     EXPECT_EQ(m_patient->number(), n);
     EXPECT_EQ(m_window->currentPage(), QStringLiteral("Stofn"));
+    EXPECT_EQ(find<QLineEdit>("jobic")->text(), QStringLiteral("Kennari"));
+    EXPECT_TRUE(find<QLineEdit>("nameic")->text().isEmpty());
+    m_prompts->answerNo(); // drop them
+    m_ctl->closePatientMenu();
+    EXPECT_EQ(m_patient->number(), -1);
+    EXPECT_EQ(m_window->currentPage(), QStringLiteral("Sækja"));
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.name, QStringLiteral("Jón Jónsson"));
+}
+
+TEST_F(PagesTest, AHalfTypedNewPatientCanAlwaysBeAbandoned)
+{
+    const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
+    m_window->options[QStringLiteral("M_autosave")] = true;
+    m_window->pages()->setCurrentWidget(m_window->page(QStringLiteral("Nýr")));
+    ASSERT_TRUE(m_ctl->isNewPatient());
+    setBox("idic", QStringLiteral("12345"));
+    QTest::keyClick(find<QLineEdit>("idic"), Qt::Key_Return);
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Ógild kennitala!"));
+    ASSERT_TRUE(m_patient->stofnModified());
+
+    // A search: the save is refused, and the user keeps the page to put it right ...
+    m_prompts->clear();
+    m_prompts->answerNo(); // "Kennitalan / dagsetningin er röng! Viltu samt halda áfram?"
+    m_prompts->answerYes(); // put them right
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QStringLiteral("Jón"));
+    pressSaekja();
+    EXPECT_EQ(m_prompts->texts(),
+        (QStringList { QStringLiteral("Kennitalan / dagsetningin er röng!\r\nViltu samt halda áfram?"),
+            QStringLiteral("Kennitalan / dagsetningin er röng!"), kNotSaved }));
+    EXPECT_TRUE(m_ctl->isNewPatient());
+    EXPECT_EQ(m_window->currentPage(), QStringLiteral("Stofn"));
+    EXPECT_EQ(find<QLineEdit>("idic")->text(), QStringLiteral("12345"));
+    EXPECT_EQ(m_patient->number(), -1);
+
+    // ... or drops it, and the search goes on (autosave still on).
+    m_prompts->clear();
+    m_prompts->answerNo();
+    m_prompts->answerNo(); // drop the changes
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QStringLiteral("Jón"));
+    pressSaekja();
+    EXPECT_EQ(m_prompts->texts().last(), kNotSaved);
+    EXPECT_FALSE(m_ctl->isNewPatient());
+    EXPECT_EQ(m_patient->number(), n);
+    EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
+
+    // "Nýr" again after the same refusal starts a new, empty page.
+    m_prompts->clear();
+    m_ctl->newPatient();
+    setBox("idic", QStringLiteral("999"));
+    m_prompts->answerNo();
+    m_prompts->answerNo();
+    m_ctl->newPatient();
+    EXPECT_EQ(m_prompts->texts().last(), kNotSaved);
+    EXPECT_TRUE(m_ctl->isNewPatient());
+    EXPECT_TRUE(find<QLineEdit>("idic")->text().isEmpty());
+    EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
+}
+
+TEST_F(PagesTest, EnterSearchesAndTheFieldIsGuessedHoweverTheSearchStarts)
+{
+    NewPatient p;
+    p.name = QStringLiteral("Ragnheiður Ósk");
+    p.kennitala = QStringLiteral("150553-2029");
+    p.gsm = QStringLiteral("690-1234");
+    const int n = addPatient(p);
+    addPatient(QStringLiteral("Ragnar Þór"));
+    m_window->options[QStringLiteral("M_phonedash")] = true;
+    auto *box = find<QComboBox>("strengur");
+    auto *svid = find<QListWidget>("svid");
+
+    // The page shows with the keyboard in the search box.
+    m_window->showPage(QStringLiteral("Kort"));
+    m_window->showPage(QStringLiteral("Sækja"));
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
+
+    // "Nafn" chosen; the text put in without leaving the box, the button pressed by the program
+    // (a shortcut, a click that takes no focus): the kennitala is found.
+    for (const QString &text : { QStringLiteral("150553-2029"), QString::number(n), QStringLiteral("6901234") }) {
+        m_ctl->saekjaPage()->setField(FieldNafn);
+        box->setEditText(text);
+        m_ctl->saekjaPage()->saekjaButton()->click();
+        EXPECT_EQ(m_patient->number(), n) << text.toStdString();
+        EXPECT_NE(svid->currentItem()->text(), QStringLiteral("Nafn")) << text.toStdString();
+        m_ctl->closePatientMenu();
+    }
+    EXPECT_TRUE(m_prompts->shown().empty()) << m_prompts->last().toStdString();
+
+    // A field the user chooses after the guess is kept: "Hópur" for a number finds nothing.
+    m_window->showPage(QStringLiteral("Sækja"));
+    typeSearch(QString::number(n));
+    svid->setFocus(); // leaving the box guesses "Númer"
+    EXPECT_EQ(svid->currentItem()->text(), QStringLiteral("Númer"));
+    svid->setCurrentRow(FieldHopur);
+    QTest::keyClick(svid, Qt::Key_Return); // Enter in the field list searches
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Enginn sjúklingur fannst!"));
+    EXPECT_EQ(svid->currentItem()->text(), QStringLiteral("Hópur"));
+    EXPECT_EQ(m_patient->number(), -1);
+
+    // Enter in the box searches; so does Enter on "Sækja".
+    m_ctl->saekjaPage()->setField(FieldNafn);
+    typeSearch(QStringLiteral("Ragnheiður"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(m_patient->number(), n);
+    m_ctl->closePatientMenu();
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
+    EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("Ragnheiður"));
+    typeSearch(QStringLiteral("Ragn"));
+    QPushButton *saekja = find<QPushButton>("Saekja");
+    saekja->setFocus();
+    QTest::keyClick(saekja, Qt::Key_Return);
+    EXPECT_EQ(list()->topLevelItemCount(), 2);
+    EXPECT_TRUE(list()->hasFocus());
+
+    // The list lives until the page is left.
+    m_window->showPage(QStringLiteral("Kort"));
+    m_window->showPage(QStringLiteral("Sækja"));
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_TRUE(box->lineEdit()->hasFocus());
+}
+
+TEST_F(PagesTest, GeymaHasAShortcut)
+{
+    const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
+    ASSERT_TRUE(m_ctl->openPatientNumber(n));
+    m_window->showPage(QStringLiteral("Stofn"));
+    setBox("jobic", QStringLiteral("Smiður"));
+    QTest::keyClick(find<QLineEdit>("jobic"), Qt::Key_S, Qt::ControlModifier);
+    PatientRecord r;
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.job, QStringLiteral("Smiður"));
+    EXPECT_FALSE(m_patient->stofnModified());
+    m_window->showPage(QStringLiteral("Stofn"));
+    setBox("jobic", QStringLiteral("Kennari"));
+    QTest::keyClick(find<QLineEdit>("jobic"), Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(300); // a button's mnemonic clicks it as a mouse would, a moment later
+    ASSERT_TRUE(loadPatientRecord(data(), n, &r, nullptr, nullptr));
+    EXPECT_EQ(r.job, QStringLiteral("Kennari"));
 }
 
 TEST_F(PagesTest, WarningTextAndNotesWindows)
@@ -382,7 +539,8 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
     PresetFileDialogs dialogs;
     dialogs.next(file);
     m_ctl->chooseNewPicture();
-    for (const QSize size : { QSize(1280, 800), QSize(1920, 1080) }) {
+    // The main window's default size first (1024x700), then the screens.
+    for (const QSize size : { QSize(1024, 700), QSize(1280, 800), QSize(1920, 1080) }) {
         m_window->resize(size);
         m_window->showPage(QStringLiteral("Stofn"));
         QApplication::processEvents();
@@ -397,6 +555,15 @@ TEST_F(PagesTest, PagesLayOutAtBothScreenSizes)
             EXPECT_TRUE(w->isVisible()) << name;
             EXPECT_TRUE(m_window->rect().contains(r)) << name;
             EXPECT_GE(w->width(), w->minimumSizeHint().width() - 1) << name;
+        }
+        // Every date shows whole in its box, the longest month names included.
+        for (const char *name : { "lastic", "initic", "examic", "complic" }) {
+            auto *box = find<QLineEdit>(name);
+            for (int month = 1; month <= 12; ++month) {
+                const QString date = Day_text_dotted(Day_make(28, month, 2026));
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(date), textRoom(box))
+                    << name << " " << date.toStdString() << " at " << size.width() << "x" << size.height();
+            }
         }
         // The picture sits against the right edge of its box.
         const QRect pic = m_ctl->stofnPage()->pictureGeometry();

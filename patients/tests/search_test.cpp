@@ -170,7 +170,10 @@ TEST_F(SearchTest, PeriodTakesTheFromDateAndLeavesTheToDate)
 
     in.to.clear();
     bool closed = false;
-    s.closeOpenPatient = [&] { closed = true; };
+    s.closeOpenPatient = [&] {
+        closed = true;
+        return true;
+    };
     const SaekjaOutcome stopped = s.SaekjaClick(in, {});
     EXPECT_EQ(stopped.action, SaekjaOutcome::Stopped);
     EXPECT_TRUE(stopped.focusPeriodBox);
@@ -329,4 +332,95 @@ TEST_F(SearchTest, SearchWindowQueries)
     in.field = 0;
     in.text.clear(); // an empty name gives every patient
     EXPECT_EQ(cache.start(saekjaSQuery(in)), 2);
+}
+
+TEST_F(SearchTest, BrowseCacheLongJumpsUpAndDownShowEveryRow)
+{
+    {
+        UnitOfWork bulk(data());
+        for (int i = 0; i < 400; ++i)
+            addPatient(QStringLiteral("Sjúkl %1").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(bulk.commit());
+    }
+    auto name = [](int row) { return QStringLiteral("Sjúkl %1").arg(row - 1, 3, 10, QLatin1Char('0')); };
+    SaekjaSInput in;
+    in.text = QStringLiteral("Sjúkl");
+    BrowseCache cache(data());
+    ASSERT_EQ(cache.start(saekjaSQuery(in)), 400);
+
+    // A long jump down reads the block around the row and nothing before it.
+    const BrowseRow *r = cache.row(350);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, name(350));
+    EXPECT_EQ(cache.loads(), 1);
+    EXPECT_EQ(cache.recordsRead(), BrowseCache::kSize);
+
+    // Scrolled up 21 to 60 rows past the loaded block: every row from there to the block is
+    // there and right, and no load reads more than the ring holds.
+    for (int distance = 21; distance <= 60; ++distance) {
+        ASSERT_EQ(cache.start(saekjaSQuery(in)), 400);
+        ASSERT_TRUE(cache.row(300));
+        const int blockStart = cache.first();
+        const int wanted = blockStart - distance;
+        const int readBefore = cache.recordsRead();
+        const int loadsBefore = cache.loads();
+        r = cache.row(wanted);
+        ASSERT_TRUE(r) << distance;
+        EXPECT_EQ(r->name, name(wanted)) << distance;
+        EXPECT_LE(cache.recordsRead() - readBefore, (cache.loads() - loadsBefore) * BrowseCache::kSize) << distance;
+        for (int row = wanted; row >= qMax(1, wanted - 30); --row) {
+            r = cache.row(row);
+            ASSERT_TRUE(r) << "row " << row << " after scrolling up " << distance;
+            EXPECT_EQ(r->name, name(row)) << distance;
+        }
+        EXPECT_LE(cache.last() - cache.first() + 1, BrowseCache::kSize);
+    }
+
+    // A long jump up, and down to the last row: each one load of at most 70 records.
+    ASSERT_EQ(cache.start(saekjaSQuery(in)), 400);
+    ASSERT_TRUE(cache.row(380));
+    int loads = cache.loads(), read = cache.recordsRead();
+    r = cache.row(5);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, name(5));
+    EXPECT_EQ(cache.loads(), loads + 1);
+    EXPECT_LE(cache.recordsRead() - read, BrowseCache::kSize);
+    loads = cache.loads();
+    read = cache.recordsRead();
+    r = cache.row(400);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->name, name(400));
+    EXPECT_EQ(cache.loads(), loads + 1);
+    EXPECT_LE(cache.recordsRead() - read, BrowseCache::kSize);
+    for (int row = 400; row > 330; --row)
+        ASSERT_TRUE(cache.row(row)) << row;
+}
+
+TEST_F(SearchTest, TheFieldGuessAppliesHoweverTheSearchStarts)
+{
+    NewPatient p;
+    p.name = QStringLiteral("Ragnheiður Ósk");
+    p.kennitala = QStringLiteral("150553-2029");
+    p.gsm = QStringLiteral("690-1234");
+    const int n = addPatient(p);
+    addPatient(QStringLiteral("Ragnar Þór"));
+    struct Case {
+        QString text;
+        int field; // what the page had chosen
+        int searched;
+    };
+    const Case cases[] = {
+        { QStringLiteral("150553-2029"), FieldNafn, FieldKennitala },
+        { QStringLiteral("1505532029"), FieldNafn, FieldKennitala },
+        { QString::number(n), FieldNafn, FieldNumer },
+        { QStringLiteral("6901234"), FieldNafn, FieldSimanumer },
+        { QStringLiteral("690-1234"), -1, FieldSimanumer },
+        { QStringLiteral("Ragnheiður"), FieldKennitala, FieldNafn },
+    };
+    for (const Case &c : cases) {
+        const SaekjaOutcome out = search(c.text, c.field);
+        EXPECT_EQ(out.field, c.searched) << c.text.toStdString();
+        EXPECT_EQ(out.action, SaekjaOutcome::OpenOne) << c.text.toStdString();
+        EXPECT_EQ(out.openNumber, n) << c.text.toStdString();
+    }
 }

@@ -98,7 +98,7 @@ PatientsController *installPatientRegister(TMainform &main, TDataForm &data)
     auto *controller = new PatientsController(data, *host, openPatient(), &main);
     controller->saekjaPage()->adopt(strengur, list, last, listdate);
 
-    main.saveMasterRecord = [controller] { controller->saveForClose(); };
+    main.saveMasterRecord = [controller] { return controller->saveForClose(); };
     QObject::connect(&main, &TMainform::patientClosed, controller, &PatientsController::hostClosedPatient);
     if (auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl")))
         QObject::connect(pages, &QTabWidget::currentChanged, controller,

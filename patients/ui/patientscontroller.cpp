@@ -36,6 +36,8 @@ namespace {
 const QString kSaekja = QStringLiteral("Sækja");
 const QString kStofn = QStringLiteral("Stofn");
 const QString kPatientChanged = QStringLiteral("Upplýsingar um sjúklinginn hafa breyst! Viltu vista þær?");
+const QString kNotSaved = QStringLiteral("Ekki var hægt að vista breytingarnar á sjúklingnum.\r\n"
+                                         "Viltu lagfæra þær? Veldu „Nei“ til að henda þeim.");
 
 void install(QWidget *page, QWidget *content)
 {
@@ -133,10 +135,11 @@ void PatientsController::SaekjaClick()
     QPushButton *button = m_saekja->saekjaButton();
     button->setEnabled(false);
     PatientSearch search(m_data);
-    bool closedOk = true;
     search.closeOpenPatient = [&] {
-        closedOk = Close_patient();
+        if (!Close_patient())
+            return false;
         m_saekja->clearRows();
+        return true;
     };
     search.storeSearchField
         = [this](int f) { m_host.setDefaultValue(QStringLiteral("Leitarsvið"), QString::number(f)); };
@@ -150,12 +153,8 @@ void PatientsController::SaekjaClick()
     m_host.busy(false);
     if (out.boxText != typed.trimmed() || typed != typed.trimmed())
         m_saekja->strengur()->setEditText(out.boxText);
-    if (!closedOk) {
-        // The open patient's changes could not be saved: it stays open on its page.
-        button->setEnabled(true);
-        m_busy = false;
-        return;
-    }
+    if (out.action != SaekjaOutcome::Stopped && out.field != m_saekja->field())
+        m_saekja->setField(out.field); // the field the search guessed
     switch (out.action) {
     case SaekjaOutcome::Stopped:
         if (out.focusPeriodBox)
@@ -304,16 +303,30 @@ void PatientsController::loadPicture(int punique)
 
 // ---- Closing ----------------------------------------------------------------------------------
 
+bool PatientsController::saveOrDrop()
+{
+    if (GeymaClick(false))
+        return true;
+    // The save was refused (the message said why). The user keeps the page as typed to put it
+    // right (the default answer; nothing is closed then), or drops the changes with "Nei", as
+    // "Nei" to the save question does.
+    if (Ask_warning(kNotSaved)) {
+        m_host.setPageVisible(kStofn, true);
+        m_host.showPage(kStofn);
+        return false;
+    }
+    m_patient.setStofnModified(false);
+    m_patient.setNameChanged(false);
+    m_host.setStofnModified(false);
+    return true;
+}
+
 bool PatientsController::Close_patient()
 {
     if (m_patient.stofnModified()) {
         if (m_host.option(QStringLiteral("M_autosave")) || Ask_warning(kPatientChanged)) {
-            if (!GeymaClick(false)) {
-                // Nothing is lost: the page stays as typed for the user to put right.
-                m_host.setPageVisible(kStofn, true);
-                m_host.showPage(kStofn);
+            if (!saveOrDrop())
                 return false;
-            }
         }
     }
     // The text windows store what they hold for the patient they belong to.
@@ -638,6 +651,13 @@ void PatientsController::pageShown(const QString &name)
     // Hiding the patient's tabs while closing may make another tab current for a moment.
     if (m_closing)
         return;
+    if (name == kSaekja) {
+        // Coming back to the search: the keyboard is in the search box.
+        m_saekja->focusSearchBox();
+        return;
+    }
+    // The result list lives until the next search or until the page is left.
+    m_saekja->clearRows();
     if (name == QStringLiteral("Nýr") && !m_inNewPage) {
         newPatient();
     } else if (name == kStofn) {

@@ -64,8 +64,10 @@ public:
     void newPatient(const QString &kennitala = QString());
     // GeymaClick; true when saved (the page "Kort" is shown afterwards).
     bool GeymaClick();
-    // The save of Close_patient and of closing the program (the page stays).
-    bool saveForClose() { return GeymaClick(false); }
+    // The save of Close_patient and of closing the program (the page stays). When the save is
+    // refused the user is asked whether to drop the changes: true when saved or dropped, false
+    // when the page is kept as typed (the patient stays open on "Stofn").
+    bool saveForClose() { return saveOrDrop(); }
     // The main window went into the no-patient state by itself: forget the patient (its
     // changes were saved or dropped there).
     void hostClosedPatient();
@@ -100,6 +102,7 @@ signals:
 
 private:
     bool GeymaClick(bool showCard);
+    bool saveOrDrop();
     void connectPages();
     void loadPicture(int punique);
     void afterOpenValues(const OpenPatientValues &v);

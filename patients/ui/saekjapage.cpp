@@ -36,6 +36,9 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     m_strengur->setInsertPolicy(QComboBox::NoInsert);
     m_strengur->setMinimumWidth(240);
     m_strengur->lineEdit()->setPlaceholderText(QStringLiteral("Nafn, kennitala, númer eða sími"));
+    // The combo box has the keyboard focus (its text editor passes focus to it) and hands keys to
+    // the editor directly: its leaving and Enter are seen on the box itself.
+    m_strengur->installEventFilter(this);
     m_strengur->lineEdit()->installEventFilter(this);
     textLabel->setBuddy(m_strengur);
     connect(
@@ -124,6 +127,14 @@ SaekjaPage::SaekjaPage(QWidget *parent) : QWidget(parent)
     panelLayout->addWidget(m_list);
     outer->addWidget(m_panel, 1);
 
+    // The field guess waits for leaving the box or the search, unless the user chooses a field.
+    connect(m_strengur, &QComboBox::editTextChanged, this, [this] { m_guessPending = true; });
+    connect(m_svid, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_settingField)
+            m_guessPending = false;
+    });
+    m_svid->installEventFilter(this);
+
     setTabOrder(m_strengur, m_svid);
     setTabOrder(m_svid, m_period);
     setTabOrder(m_period, m_saekja);
@@ -180,11 +191,18 @@ int SaekjaPage::field() const
 
 void SaekjaPage::setField(int field)
 {
-    if (field < 0 || field >= m_svid->count()) {
+    m_settingField = true;
+    if (field < 0 || field >= m_svid->count())
         m_svid->clearSelection();
-        return;
-    }
-    m_svid->setCurrentRow(field);
+    else
+        m_svid->setCurrentRow(field);
+    m_settingField = false;
+}
+
+void SaekjaPage::focusSearchBox()
+{
+    m_strengur->setFocus(Qt::OtherFocusReason);
+    m_strengur->lineEdit()->selectAll();
 }
 
 SaekjaInput SaekjaPage::input() const
@@ -192,6 +210,7 @@ SaekjaInput SaekjaPage::input() const
     SaekjaInput in;
     in.text = m_strengur->currentText();
     in.field = field();
+    in.guessField = m_guessPending;
     in.period = m_period->isChecked();
     in.from = m_from->text();
     in.to = m_to->text();
@@ -245,6 +264,7 @@ void SaekjaPage::periodToggled(bool on)
 
 void SaekjaPage::strengurExitGuess()
 {
+    m_guessPending = false;
     const QString text = m_strengur->currentText().trimmed();
     if (text.isEmpty())
         return;
@@ -262,17 +282,23 @@ void SaekjaPage::openDateInput(QLineEdit *target)
 
 bool SaekjaPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_strengur->lineEdit()) {
+    if (watched == m_strengur || watched == m_strengur->lineEdit()) {
         if (event->type() == QEvent::FocusOut)
             strengurExitGuess();
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                // Enter moves on instead of being typed.
+                // Enter searches, with the field guessed as on leaving the box.
                 strengurExitGuess();
-                focusNextChild();
+                emit searchRequested();
                 return true;
             }
+        }
+    } else if (watched == m_svid && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            emit searchRequested(); // the field chosen in the list
+            return true;
         }
     } else if (watched == m_period && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);

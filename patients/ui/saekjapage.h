@@ -55,6 +55,8 @@ public:
     int field() const;
     void setField(int field);
     SaekjaInput input() const;
+    // The keyboard focus into the search box, its text selected (typing replaces it).
+    void focusSearchBox();
 
     // The result rows (at most 96) and the list's state.
     void showRows(const QList<PatientRow> &rows);
@@ -98,6 +100,8 @@ private:
     QListWidget *m_last;
     QLineEdit *m_listdate;
     TDateInput *m_dateInput = nullptr;
+    bool m_guessPending = false; // the text changed since the field was guessed or chosen
+    bool m_settingField = false;
 };
 
 } // namespace glimra

@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,6 +41,22 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// The width a text box needs to show the longest date Day_text_dotted gives, in its own font
+// and style (as QLineEdit works out its size hint).
+int dateBoxWidth(const QLineEdit *box)
+{
+    const QFontMetrics fm = box->fontMetrics();
+    int text = 0;
+    for (int month = 1; month <= 12; ++month)
+        text = qMax(text, fm.horizontalAdvance(Day_text_dotted(Day_make(28, month, 2026))));
+    const QMargins m = box->textMargins();
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box);
+    const int inner = text + 2 * 2 + m.left() + m.right() + fm.averageCharWidth(); // 2: the line edit's own margin
+    return box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(inner, fm.height()), box).width();
 }
 
 QLabel *caption(const QString &text, QWidget *buddy)
@@ -190,17 +209,19 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     sg->addWidget(m_siStatus, r++, 1);
     sg->setColumnStretch(1, 1);
 
+    // The dates one under another, each box wide enough for the longest date of any month.
     auto *dates = new QGroupBox(QStringLiteral("Dagsetningar"), this);
     auto *dg = new QGridLayout(dates);
     dg->setVerticalSpacing(6);
-    dg->addWidget(caption(QStringLiteral("Síðast"), m_last), 0, 0);
-    dg->addWidget(m_last, 0, 1);
-    dg->addWidget(caption(QStringLiteral("Skráning"), m_init), 0, 2);
-    dg->addWidget(m_init, 0, 3);
-    dg->addWidget(caption(QStringLiteral("Skoðun"), m_exam), 1, 0);
-    dg->addWidget(m_exam, 1, 1);
-    dg->addWidget(caption(QStringLiteral("Meðferð lokið"), m_compl), 1, 2);
-    dg->addWidget(m_compl, 1, 3);
+    const std::pair<const char *, QLineEdit *> dateRows[]
+        = { { "Síðast", m_last }, { "Skráning", m_init }, { "Skoðun", m_exam }, { "Meðferð lokið", m_compl } };
+    r = 0;
+    for (const auto &[label, box] : dateRows) {
+        box->setMinimumWidth(dateBoxWidth(box));
+        dg->addWidget(caption(QString::fromUtf8(label), box), r, 0);
+        dg->addWidget(box, r++, 1);
+    }
+    dg->setColumnStretch(1, 1);
 
     // ---- The picture ---------------------------------------------------------------------------
     m_myndbox = new QFrame(this);
@@ -249,7 +270,11 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     notesBox->setMaximumHeight(260);
 
     // ---- Buttons -------------------------------------------------------------------------------
-    m_geyma = button(this, "Geyma", QStringLiteral("Geyma"));
+    m_geyma = button(this, "Geyma", QStringLiteral("&Geyma"));
+    m_geyma->setToolTip(QStringLiteral("Geyma (Alt+G eða Ctrl+S)"));
+    auto *save = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    save->setObjectName(QStringLiteral("GeymaShortcut"));
+    connect(save, &QShortcut::activated, m_geyma, &QPushButton::click);
     m_eyda = button(this, "Eyda", QStringLiteral("Taka af skrá"));
     m_texti = button(this, "Texti", QStringLiteral("Texti"));
     m_vidvorun = button(this, "Vidvorun", QStringLiteral("Viðvörun"));

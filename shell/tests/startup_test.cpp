@@ -302,7 +302,10 @@ TEST(Closing, SaveQuestionComesBeforeTheExitQuestion)
     m->menuItem(QStringLiteral("M_autosave"))->setChecked(false);
     m->menuItem(QStringLiteral("M_warnexit"))->setChecked(true);
     int saved = 0;
-    m->saveMasterRecord = [&] { ++saved; };
+    m->saveMasterRecord = [&] {
+        ++saved;
+        return true;
+    };
     m->Patient_opened(7, QStringLiteral("7 Anna"));
     m->setStofnModified(true);
 
@@ -337,7 +340,10 @@ TEST(Closing, AutosaveAndNoExitWarningCloseWithoutQuestions)
     TMainform *m = program.mainform();
     m->menuItem(QStringLiteral("M_warnexit"))->setChecked(false);
     int saved = 0;
-    m->saveMasterRecord = [&] { ++saved; };
+    m->saveMasterRecord = [&] {
+        ++saved;
+        return true;
+    };
     m->setStofnModified(true);
     EXPECT_TRUE(m->close());
     EXPECT_TRUE(prompts.texts().isEmpty());

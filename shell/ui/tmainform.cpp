@@ -247,6 +247,7 @@ void TMainform::buildToolBar()
         b->setText(text);
         b->setToolTip(hint);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons: the keyboard stays where the user types
         tb->addWidget(b);
         return b;
     };
@@ -604,7 +605,7 @@ void TMainform::FormShow()
         m_caption += QStringLiteral(" - ") + line;
         setWindowTitle(m_caption);
     }
-    if (currentPageName() == QLatin1String("Sækja"))
+    if (currentPageName() == QStringLiteral("Sækja"))
         m_strengur->setFocus();
     // 4. The text windows' font; the phone look-up button's caption.
     applyTextFont();
@@ -669,13 +670,13 @@ void TMainform::Patient_opened(int punique, const QString &header)
     emit patientOpened(punique);
 }
 
-void TMainform::Close_patient()
+bool TMainform::Close_patient()
 {
     ProgramState &s = m_session;
     if (s.StofnModified) {
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false;
         }
     }
     s.StofnModified = false;
@@ -692,6 +693,7 @@ void TMainform::Close_patient()
             b->setEnabled(false);
     }
     emit patientClosed();
+    return true;
 }
 
 void TMainform::closePatientMenu()
@@ -700,7 +702,8 @@ void TMainform::closePatientMenu()
     if (m_session.OpenPatient != -1) {
         if (writeChart)
             writeChart();
-        Close_patient();
+        if (!Close_patient())
+            return;
     }
     showPage(QStringLiteral("Sækja"));
 }
@@ -890,8 +893,8 @@ bool TMainform::FormCloseQuery()
     if (s.StofnModified) {
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vista upplýsingar um sjúkling ..."));
         if (menuItem(QStringLiteral("M_autosave"))->isChecked() || Ask_warning(startup_text::patientChanged)) {
-            if (saveMasterRecord)
-                saveMasterRecord();
+            if (saveMasterRecord && !saveMasterRecord())
+                return false; // the program stays, the page as typed
         }
         Log_very_detailed(QStringLiteral("Endar"), QStringLiteral("Vistun lokið"));
     }

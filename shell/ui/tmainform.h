@@ -62,8 +62,9 @@ public:
     const QImage &lowerJaw() const { return m_lowerJaw; }
 
     // ---- Hooks -------------------------------------------------------------------------
-    // Saves the master record (the patient's page); registered by the patient register.
-    std::function<void()> saveMasterRecord;
+    // Saves the master record (the patient's page); registered by the patient register. False
+    // when the save was refused and the user keeps the page as typed (nothing is closed then).
+    std::function<bool()> saveMasterRecord;
     // Writes the open patient's chart back; registered by the chart.
     std::function<void()> writeChart;
     // The clinic-choice window: 0 first address, 1 second; registered by the documents part.
@@ -76,8 +77,9 @@ public:
     // ---- Patient state -----------------------------------------------------------------
     // Called by the patient register once a patient has been opened.
     void Patient_opened(int punique, const QString &header);
-    // The no-patient state (saving unsaved master-record changes first).
-    void Close_patient();
+    // The no-patient state (saving unsaved master-record changes first); false, with the patient
+    // left open, when those changes could not be saved and the user keeps them.
+    bool Close_patient();
     // "Loka stofnupplýsingum sjúklings".
     void closePatientMenu();
     void setStofnModified(bool on) { m_session.StofnModified = on; }

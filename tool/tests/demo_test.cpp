@@ -1,6 +1,8 @@
 // The demo practice: the same seed gives the same rows, and the rows pass the checks the system
 // makes on its own data.
 #include "tool/demo.h"
+#include "tool/demodata.h"
+#include "tool/tests/demotestsupport.h"
 
 #include "chart/tooth/toothmodel.h"
 #include "datastore/catalogue.h"
@@ -25,12 +27,6 @@ using namespace glimra;
 
 namespace {
 
-QString sourceDir()
-{
-    const QString env = qEnvironmentVariable("GLIMRA_SOURCE_DIR");
-    return env.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../..")) : env;
-}
-
 DemoOptions smallPractice(const QString &folder, quint32 seed = 7)
 {
     DemoOptions o;
@@ -40,8 +36,8 @@ DemoOptions smallPractice(const QString &folder, quint32 seed = 7)
     o.years = 8;
     o.today = Day_today(); // the ages the checks read (Kt_age) are today's
     o.patientsPerUnit = 60; // several units of work
-    o.resourcesFolder = sourceDir() + QStringLiteral("/resources/program/resources");
-    o.iniTemplate = sourceDir() + QStringLiteral("/resources/program/Vorp.ini");
+    o.resourcesFolder = test::demoSourceDir() + QStringLiteral("/resources/program/resources");
+    o.iniTemplate = test::demoSourceDir() + QStringLiteral("/resources/program/Vorp.ini");
     return o;
 }
 
@@ -206,6 +202,23 @@ TEST_F(GeneratedPractice, PatientsHaveValidIdsNamesGendersAddressesAndPhones)
     EXPECT_GT(children, 10);
     EXPECT_GT(elderly, 5);
     EXPECT_GT(adults, 50);
+    // Each street in the town of its post code (PNUM's place), as stored and as the registry copy has it.
+    QHash<QString, QString> place;
+    for (const QVariantList &r : select(*local, QStringLiteral("SELECT Num, Sveit FROM PNUM")))
+        place.insert(r[0].toString(), r[1].toString());
+    auto inTown = [&](const QString &address, const QString &postcode) {
+        const QString name = address.section(QLatin1Char(' '), 0, 0);
+        for (const demo::Street &s : demo::streets())
+            if (s.name == name && s.postcodes.contains(postcode) && s.town == place.value(postcode))
+                return true;
+        return false;
+    };
+    for (const QVariantList &r : rows)
+        EXPECT_TRUE(inTown(r[12].toString(), r[3].toString()))
+            << r[12].toString().toStdString() << ", " << r[3].toString().toStdString();
+    for (const QVariantList &r : select(*local, QStringLiteral("SELECT Heimili, Pnr FROM tjodskra")))
+        EXPECT_TRUE(inTown(r[0].toString(), r[1].toString()))
+            << r[0].toString().toStdString() << ", " << r[1].toString().toStdString();
     for (const QVariantList &r : select(*local, QStringLiteral("SELECT Kennitala, Fnr, Pnr FROM tjodskra"))) {
         EXPECT_TRUE(Kt_valid(r[0].toString()));
         EXPECT_TRUE(Kt_valid(r[1].toString()));

@@ -5,7 +5,9 @@
 #include "datastore/pgserver.h"
 #include "datastore/tests/pg_testdb.h"
 #include "testsupport/fakes.h"
+#include "tool/demo.h"
 #include "tool/storecopy.h"
+#include "tool/tests/childprocess.h"
 #include "tool/ui/tstorecopyform.h"
 
 #include <QCheckBox>
@@ -39,6 +41,25 @@ struct SqlitePractice {
         EXPECT_TRUE(createNewStore(c, &err)) << err.toStdString();
         if (fill)
             fillStore(storeLocationFor(data, Folder::Data));
+    }
+
+    // Two patients with one number (the key's index dropped behind the engine's back): the
+    // target's key refuses the second, half-way through a copy.
+    void giveTwoPatientsOneNumber() const
+    {
+        QString err;
+        std::unique_ptr<Store> s
+            = Store::open(storeLocationFor(data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
+        ASSERT_TRUE(s) << err.toStdString();
+        const SqlDialect &d = s->dialect();
+        ASSERT_TRUE(s->execDirect(d.dropIndex(*findTable(QStringLiteral("Patient.DB")), QString()), &err))
+            << err.toStdString();
+        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
+            ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                    .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
+                                        d.quoteName(QStringLiteral("name"))),
+                { 77, name }, &err))
+                << err.toStdString();
     }
 
     static void fillStore(const StoreLocation &where)
@@ -234,23 +255,7 @@ TEST_P(StoreCopyTest, AFailureLeavesTheTargetAsItWas)
     ASSERT_TRUE(copyStore(o).ok);
     // A second source whose patient table the copy cannot take: a value the target refuses.
     SqlitePractice second(false);
-    {
-        QString err;
-        std::unique_ptr<Store> s
-            = Store::open(storeLocationFor(second.data, Folder::Data), Folder::Data, Store::OpenMode::Existing, &err);
-        ASSERT_TRUE(s);
-        const SqlDialect &d = s->dialect();
-        // Two patients with one number (the key's index dropped behind the engine's back): the
-        // target's key refuses the second, half-way through the copy.
-        const TableDef *patient = findTable(QStringLiteral("Patient.DB"));
-        ASSERT_TRUE(s->execDirect(d.dropIndex(*patient, QString()), &err)) << err.toStdString();
-        for (const QString &name : { QStringLiteral("Fyrri"), QStringLiteral("Seinni") })
-            ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                    .arg(d.quoteName(QStringLiteral("Patient")), d.quoteName(QStringLiteral("punique")),
-                                        d.quoteName(QStringLiteral("name"))),
-                { 77, name }, &err))
-                << err.toStdString();
-    }
+    second.giveTwoPatientsOneNumber();
     o.from = second.data;
     o.replace = true;
     const StoreCopyReport r = copyStore(o);
@@ -263,6 +268,57 @@ TEST_P(StoreCopyTest, AFailureLeavesTheTargetAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Targets, StoreCopyTest, ::testing::ValuesIn(targets()),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+
+// A copy into a folder that has no store yet: only a whole copy takes the store's name.
+TEST(StoreCopyIntoANewFolder, AFailedOrKilledCopyLeavesNoStoreBehind)
+{
+    auto files = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    // Failing half-way: two patients with one number, which the target's key refuses.
+    SqlitePractice broken(false);
+    broken.giveTwoPatientsOneNumber();
+    QTemporaryDir target;
+    StoreCopyOptions o;
+    o.from = broken.data;
+    o.to = target.path();
+    const StoreCopyReport failed = copyStore(o);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(files(target.path()), QStringList()) << "no store, no journal, no leftover";
+    EXPECT_EQ(failed.toDisplay, QDir::toNativeSeparators(target.filePath(QStringLiteral("vorp.sqlite"))));
+
+    // Killed while it copies (a demo practice, so that there is something to copy).
+    QTemporaryDir practice;
+    DemoOptions demo;
+    demo.folder = practice.path();
+    demo.patients = 100;
+    demo.years = 5;
+    QString err;
+    ASSERT_TRUE(makeDemoPractice(demo, {}, nullptr, &err)) << err.toStdString();
+    const QString source = practice.filePath(QStringLiteral("DB"));
+    int killed = 0;
+    for (const auto &[marker, ms] : { std::pair { "Patient.DB", 0 }, std::pair { "", 80 } }) {
+        SCOPED_TRACE(std::string(marker) + " / " + std::to_string(ms) + " ms");
+        QTemporaryDir into;
+        const test::ChildRun run = test::runVorpToolAndKill(
+            { QStringLiteral("/copy"), source, into.path() }, QString::fromLatin1(marker), ms);
+        ASSERT_TRUE(run.started);
+        if (run.killed) {
+            ++killed;
+            EXPECT_FALSE(QFile::exists(into.filePath(QStringLiteral("vorp.sqlite"))));
+            // What the killed copy left never stands in the way of the next one.
+            StoreCopyOptions again;
+            again.from = source;
+            again.to = into.path();
+            const StoreCopyReport r = copyStore(again);
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        }
+        EXPECT_EQ(count(storeLocationFor(into.path(), Folder::Data), QStringLiteral("Patient.DB")), 100);
+    }
+    EXPECT_GE(killed, 1);
+}
 
 TEST(StoreCopyCommand, ArgumentsAndSecrets)
 {

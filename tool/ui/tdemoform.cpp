@@ -138,6 +138,8 @@ bool TDemoForm::buaTil()
         lines << QStringLiteral("%1 %2").arg(r.first, -16).arg(r.second, 10);
     lines << tr8("Lokið á %1 s.").arg(QString::number(report.milliseconds / 1000.0, 'f', 1));
     lines << tr8("Stillingar: %1").arg(QDir::toNativeSeparators(report.iniPath));
+    for (const QString &aside : report.setAside)
+        lines << tr8("Fyrri staðbundni gagnagrunnurinn færður til hliðar: %1").arg(QDir::toNativeSeparators(aside));
     M_skyrsla->setPlainText(lines.join(QLatin1Char('\n')));
     L_stada->setText(tr8("Sýnistofan er tilbúin."));
     return true;
