@@ -1,8 +1,10 @@
 // VorpTool, the administrator's maintenance program.
 #include "foundation/ui/widgetseams.h"
 #include "tool/demo.h"
+#include "tool/migration.h"
 #include "tool/storecopy.h"
 #include "tool/ui/tdemoform.h"
+#include "tool/ui/tmigrateform.h"
 #include "tool/ui/tstorecopyform.h"
 
 #include <QApplication>
@@ -19,6 +21,10 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return glimra::runStoreCopyCommand(QCoreApplication::arguments().mid(1));
     }
+    if (argc > 1 && glimra::isMigrateCommand({ QString::fromLocal8Bit(argv[1]) })) {
+        QCoreApplication app(argc, argv);
+        return glimra::runMigrateCommand(QCoreApplication::arguments().mid(1));
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("VorpTool"));
@@ -30,6 +36,7 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("VorpTool"));
     window.resize(900, 600);
     glimra::installStoreCopyMenu(window);
+    glimra::installMigrateMenu(window);
     glimra::installDemoMenu(window);
     window.show();
     return app.exec();
