@@ -153,7 +153,9 @@ bool PxWriter::add(const QVariantList &values)
         char *at = rec + offset;
         offset += f.size;
         const QVariant v = values.value(i);
-        if (v.isNull())
+        const bool noDate = (f.kind == FieldKind::Date && !v.toDate().isValid())
+            || (f.kind == FieldKind::Timestamp && !v.toDateTime().isValid());
+        if (v.isNull() || noDate)
             continue;
         switch (f.kind) {
         case FieldKind::Alpha: {
