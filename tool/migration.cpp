@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
@@ -899,6 +900,21 @@ bool Migrator::run()
         m_r.from += tr8(" og ") + nativePath(QFileInfo(m_o.oldLocalFolder).absoluteFilePath());
     if (!checkFolders())
         return false;
+    // One migration at a time into a folder; the work folders of one that was killed are
+    // removed.
+    std::unique_ptr<QLockFile> lock;
+    if (!m_serverTarget) {
+        if (!QFileInfo(m_targetFolder).isDir() && !QDir().mkpath(m_targetFolder))
+            return fail(tr8("Gat ekki búið til möppuna %1.").arg(nativePath(m_targetFolder)));
+        const QDir target(m_targetFolder);
+        lock = std::make_unique<QLockFile>(target.filePath(QStringLiteral(".flutningur.lock")));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            return fail(tr8("Annar flutningur í möppuna %1 er í gangi.").arg(nativePath(m_targetFolder)));
+        for (const QString &d :
+            target.entryList({ QStringLiteral(".flutningur-*") }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(target.filePath(d)).removeRecursively();
+    }
     QString why;
     if (!targetIsEmpty(&why))
         return fail(why);
@@ -906,8 +922,6 @@ bool Migrator::run()
 
     // The new store is built beside the target: inside the target folder (so that putting it in
     // place is one rename on the same disk), or in the temporary folder for a server.
-    if (!m_serverTarget && !QFileInfo(m_targetFolder).isDir() && !QDir().mkpath(m_targetFolder))
-        return fail(tr8("Gat ekki búið til möppuna %1.").arg(nativePath(m_targetFolder)));
     QTemporaryDir staging(m_serverTarget ? QDir::temp().filePath(QStringLiteral("glimra-flutningur-XXXXXX"))
                                          : QDir(m_targetFolder).filePath(QStringLiteral(".flutningur-XXXXXX")));
     if (!staging.isValid())

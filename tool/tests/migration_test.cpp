@@ -458,3 +458,59 @@ TEST(Migration, Window)
         << prompts.texts().last().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(f.target()).filePath(QStringLiteral("vorp.sqlite"))));
 }
+
+TEST(Migration, OlderPeriodontalChartsAndOtherTablesAreReportedNotGuessed)
+{
+    Fixture f;
+    // hold.db of the older layout: 48 bytes a page.
+    QList<PxFieldSpec> hold = paradoxLayout(*findTable(QStringLiteral("hold.db")));
+    for (PxFieldSpec &s : hold)
+        if (s.kind == paradox::FieldKind::Bytes)
+            s.size = 48;
+    {
+        PxWriter px(f.old.tables[QStringLiteral("hold.db")].path, hold);
+        for (int r = 0; r < 3; ++r) {
+            QVariantList row = { r + 1, 1, 40000 + r };
+            while (row.size() < hold.size())
+                row << QByteArray(48, char(r));
+            ASSERT_TRUE(px.add(row));
+        }
+        ASSERT_TRUE(px.close());
+    }
+    {
+        PxWriter px(QDir(f.old.dataDir).filePath(QStringLiteral("Minnismidar.db")),
+            { { QStringLiteral("Texti"), paradox::FieldKind::Alpha, 20 } });
+        ASSERT_TRUE(px.add({ QStringLiteral("muna") }));
+        ASSERT_TRUE(px.close());
+    }
+    // A work folder left behind by a migration that was killed.
+    QDir().mkpath(QDir(f.target()).filePath(QStringLiteral(".flutningur-AbC123/data")));
+
+    MigrationOptions m = f.migration();
+    MigrationReport r = migrateOldFolder(m);
+    EXPECT_FALSE(r.ok) << "three charts would be left out";
+    m.acceptSkips = true;
+    r = migrateOldFolder(m);
+    ASSERT_TRUE(r.ok) << r.text().toStdString();
+    for (const MigrationTable &t : r.tables) {
+        if (t.table == QLatin1String("hold.db")) {
+            EXPECT_EQ(t.read, 3);
+            EXPECT_EQ(t.skipped, 3);
+            ASSERT_FALSE(t.reasons.isEmpty());
+            EXPECT_TRUE(t.reasons.first().contains(QStringLiteral("eldri gerð tannholdsmælinga")))
+                << t.reasons.first().toStdString();
+        }
+    }
+    EXPECT_EQ(r.otherFiles,
+        QStringList { QDir::toNativeSeparators(QDir(f.old.dataDir).filePath(QStringLiteral("Minnismidar.db"))) });
+    EXPECT_FALSE(r.upgrade.contains(QStringLiteral("vantar perio")));
+    auto store = openStore(StoreLocation::sqliteFolder(m.target, Folder::Data), Folder::Data);
+    TableMeta meta;
+    QString err;
+    ASSERT_TRUE(store->metadata(QStringLiteral("hold.db"), &meta, &err)) << err.toStdString();
+    ASSERT_TRUE(meta.field(QStringLiteral("Hold_efri")));
+    EXPECT_EQ(meta.field(QStringLiteral("Hold_efri"))->width, 96);
+    EXPECT_EQ(QDir(m.target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("local.sqlite"), QStringLiteral("vorp.sqlite") }))
+        << "the work folder left behind is gone";
+}
