@@ -3,8 +3,10 @@
 #include "foundation/ui/widgetseams.h"
 #include "settings/pgpass.h"
 #include "tool/demo.h"
+#include "tool/migration.h"
 #include "tool/storecopy.h"
 #include "tool/ui/tdemoform.h"
+#include "tool/ui/tmigrateform.h"
 #include "tool/ui/tstorecopyform.h"
 
 #include <QApplication>
@@ -23,6 +25,10 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return glimra::runStoreCopyCommand(QCoreApplication::arguments().mid(1));
     }
+    if (argc > 1 && glimra::isMigrateCommand({ QString::fromLocal8Bit(argv[1]) })) {
+        QCoreApplication app(argc, argv);
+        return glimra::runMigrateCommand(QCoreApplication::arguments().mid(1));
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vellan"));
     QApplication::setApplicationName(QStringLiteral("VorpTool"));
@@ -35,6 +41,7 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("VorpTool"));
     window.resize(900, 600);
     glimra::installStoreCopyMenu(window);
+    glimra::installMigrateMenu(window);
     glimra::installDemoMenu(window);
     window.show();
     return app.exec();
