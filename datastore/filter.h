@@ -1,0 +1,28 @@
+#pragma once
+// The structured filter of a table read: terms of a field, a comparison and a value, joined by
+// AND. A value is always bound, never pasted into the statement.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace glimra {
+
+// A structured filter: terms joined by AND. Text is compared in the field's order (Icelandic
+// for text fields), exactly as typed.
+enum class FilterOp { Eq, Ne, Lt, Le, Gt, Ge };
+struct FilterTerm {
+    QString field;
+    FilterOp op = FilterOp::Eq;
+    QVariant value;
+};
+struct Filter {
+    QList<FilterTerm> terms;
+    Filter &where(const QString &field, FilterOp op, const QVariant &value)
+    {
+        terms.append({ field, op, value });
+        return *this;
+    }
+    bool isEmpty() const { return terms.isEmpty(); }
+};
+
+} // namespace glimra
