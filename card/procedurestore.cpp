@@ -106,6 +106,13 @@ bool opnaOgLesaAllar(Table &t, QList<Adgerd> *rows, QString *villa)
         return false;
     for (bool more = t.first(); more && !t.eof(); more = t.next())
         rows->append(lesaAdgerd(t));
+    if (t.failed()) {
+        // Not every row could be read: no part of the register is taken for the whole.
+        rows->clear();
+        if (villa)
+            *villa = t.lastError();
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -174,6 +181,12 @@ QList<QPair<int, QString>> Adgerdaskra::effectListi(QString *villa)
             return false;
         for (bool more = t.first(); more && !t.eof(); more = t.next())
             list.append({ t.integer(QStringLiteral("effect")), rtrim(t.text(QStringLiteral("text"))) });
+        if (t.failed()) {
+            list.clear();
+            if (villa)
+                *villa = t.lastError();
+            return false;
+        }
         t.close();
         return true;
     });
@@ -234,6 +247,11 @@ bool Adgerdaskra::Endurgreidsla_barna(int aldur, double idag)
         if (!t.open())
             return false;
         rows = lesaAldurBarna(t);
+        if (t.failed()) {
+            rows.clear(); // a rule read in part is no rule
+            Show_error(t.lastError());
+            return false;
+        }
         t.close();
         return true;
     });
@@ -538,6 +556,12 @@ bool Adgerdaskra::lesaToflu(const QString &tafla, QStringList *dalkar, QList<QSt
                     row << rtrim(t.text(c));
             }
             radir->append(row);
+        }
+        if (t.failed()) {
+            radir->clear();
+            if (villa)
+                *villa = t.lastError();
+            return false;
         }
         t.close();
         return true;

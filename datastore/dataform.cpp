@@ -338,6 +338,8 @@ void TDataForm::eydauniq(Table &tab, int uniq)
                 break;
             }
         }
+        if (tab.failed())
+            Show_error(tab.lastError()); // the records left could not be read
         tab.cancelRange();
         tab.close();
     } else {
@@ -353,9 +355,9 @@ QString TDataForm::lookupsveit(const QString &pno)
     Table *t = table(QStringLiteral("PNUM.DB"));
     t->close();
     t->setIndexName(QString());
-    QString result;
-    if (t->open()) {
-        if (t->findKey({ pno })) {
+    QString result, err;
+    if (t->open(&err)) {
+        if (t->findKey({ pno }, &err)) {
             result = t->text(QStringLiteral("Sveit"));
             const int space = result.indexOf(QLatin1Char(' '));
             if (space >= 0)
@@ -363,6 +365,8 @@ QString TDataForm::lookupsveit(const QString &pno)
         }
         t->close();
     }
+    if (result.isEmpty() && !err.isEmpty())
+        Show_error(err);
     return result;
 }
 
@@ -371,15 +375,17 @@ QString TDataForm::lookuppnum(QString &sveit)
     Table *t = table(QStringLiteral("PNUM.DB"));
     t->close();
     t->setIndexName(QStringLiteral("sveitx"));
-    QString num;
-    if (t->open()) {
-        if (t->findNearest({ sveit }) && t->hasRecord()) {
+    QString num, err;
+    if (t->open(&err)) {
+        if (t->findNearest({ sveit }, &err) && t->hasRecord()) {
             sveit = t->text(QStringLiteral("Sveit"));
             num = t->text(QStringLiteral("Num"));
         }
         t->close();
     }
     t->setIndexName(QString());
+    if (num.isEmpty() && !err.isEmpty())
+        Show_error(err);
     return num;
 }
 
@@ -392,10 +398,17 @@ bool TDataForm::Endurgreidsla_barna(int aldur, double idag)
     t->setFilter(Filter().where(QStringLiteral("Aldur"), FilterOp::Eq, aldur));
     t->setFiltered(true);
     bool result = false;
-    if (t->open()) {
-        result = endurgreidslaBarna(lesaAldurBarna(*t), aldur, idag);
+    QString err;
+    if (t->open(&err)) {
+        const QList<AldurBarnaRod> rows = lesaAldurBarna(*t);
+        if (t->failed())
+            err = t->lastError();
+        else
+            result = endurgreidslaBarna(rows, aldur, idag);
         t->close();
     }
+    if (!err.isEmpty())
+        Show_error(err);
     t->setFilter(previous);
     t->setFiltered(wasFiltered);
     return result;

@@ -319,6 +319,10 @@ bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
                 }
             }
         }
+        if (!stopped && t->failed()) {
+            Show_error(t->lastError()); // the rest of the register could not be read
+            stopped = true;
+        }
         progress.end();
         t->close();
     } else {

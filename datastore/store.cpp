@@ -388,6 +388,14 @@ bool Store::exec(const QString &sql, const QVariantList &values, QString *error,
                 r.append(q->value(i));
             rows->append(r);
         }
+        if (q->lastError().isValid()) {
+            // A row that could not be read: the rows so far are not the answer.
+            if (error)
+                *error = describe(q->lastError());
+            q->finish();
+            rows->clear();
+            return false;
+        }
     }
     q->finish();
     return true;

@@ -97,6 +97,7 @@ bool Table::open(QString *error)
     clearWindow();
     m_pendingFirst = true;
     m_lastError.clear();
+    m_failed = false;
     if (afterOpen)
         afterOpen(*this);
     return true;
@@ -219,6 +220,7 @@ bool Table::gotoBookmark(const Bookmark &mark)
     if (!isOpen() || !mark.isValid() || mark.table.compare(tableName(), Qt::CaseInsensitive) != 0)
         return false;
     cancel();
+    startRead();
     std::vector<Row> rows;
     Fetch f;
     f.query.rowId = mark.rowId;

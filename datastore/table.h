@@ -65,20 +65,29 @@ public:
     QStringList indexFields() const;
 
     // ---- Navigation ---------------------------------------------------------------------
+    // A read that fails in the engine (busy past the time-out, a connection or share lost, a
+    // damaged store) is never taken for the end of the data or for "no record": the navigation
+    // or search answers false, eof() and bof() become true so that every loop ends, failed()
+    // is true and lastError() gives the engine's message (also written to the event log).
+    // failed() stays true for the rest of a walk: first(), last(), a search, a bookmark or
+    // open() start anew. Every caller that walks or searches checks it before it trusts an end
+    // or an empty result.
     bool first();
     bool last();
-    bool next(); // false at the end (eof() then true)
-    bool prior(); // false at the beginning (bof() then true)
+    bool next(); // false at the end (eof() then true) or on a failure
+    bool prior(); // false at the beginning (bof() then true) or on a failure
     bool eof() const;
     bool bof() const;
     bool hasRecord() const;
+    bool failed() const { return m_failed; }
 
     // ---- Searches on the current index --------------------------------------------------
-    // Exact: the first record whose leading key fields equal key. On failure the position stays.
-    bool findKey(const QVariantList &key);
+    // Exact: the first record whose leading key fields equal key. When there is none the
+    // position stays. False also when the read failed (failed(), *error the message).
+    bool findKey(const QVariantList &key, QString *error = nullptr);
     // Nearest: the first record whose leading key fields are at or after key; the last record
-    // when none is.
-    bool findNearest(const QVariantList &key);
+    // when none is. False when the table is empty or the read failed (failed(), *error).
+    bool findNearest(const QVariantList &key, QString *error = nullptr);
     // Range on leading key fields, both ends included.
     void setRange(const QVariantList &start, const QVariantList &end);
     void cancelRange();
@@ -107,8 +116,8 @@ public:
     }
 
     // Sequential search for the first record (in index order, within range and filter) whose
-    // field equals value.
-    bool locate(const QString &field, const QVariant &value);
+    // field equals value. False when there is none or the read failed (failed(), *error).
+    bool locate(const QString &field, const QVariant &value, QString *error = nullptr);
 
     // ---- Current record ------------------------------------------------------------------
     // A stored or computed field; an invalid QVariant for an unknown name.
@@ -171,6 +180,9 @@ private:
         int limit = 100;
     };
     bool fail(const QString &message, QString *error);
+    // A read failed in the engine: loops end, failed() tells, the event log has the message.
+    bool readFailed(const QString &message, QString *error = nullptr);
+    void startRead() { m_failed = false; }
     void refreshIfOpen();
     void clearWindow();
     void settle() const;
@@ -215,6 +227,7 @@ private:
     bool m_windowAtStart = false; // nothing before m_rows.front()
     bool m_windowAtEnd = false; // nothing after m_rows.back()
     bool m_eof = true, m_bof = true;
+    bool m_failed = false; // the last read failed (see failed())
     bool m_pendingFirst = false; // opened or reordered: positions on the first record when read
     Row m_edit; // record under edit or insert
     std::vector<bool> m_dirty;

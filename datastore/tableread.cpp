@@ -3,6 +3,8 @@
 // record's fields (with those outside the read list fetched on demand).
 #include "datastore/table.h"
 
+#include "foundation/eventlog.h"
+
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ bool Table::prepareRead(ReadQuery &q, char kind, const QString &head, const std:
     const SqlDialect &d = m_openStore->dialect();
     ReadSql r = readSql(d, m_order, q, false);
     if (!r.ok())
-        return fail(r.error, nullptr);
+        return readFailed(r.error);
     // The statement text of a read of this shape: made the first time, then kept until the
     // order, filter or plan changes.
     const QByteArray shape = QByteArray(1, kind).append(q.backward ? '-' : '+').append(r.shape);
@@ -64,13 +66,13 @@ bool Table::fetch(Fetch f, std::vector<Row> *out)
     QString err;
     QSqlQuery *q = m_openStore->prepared(*sql, &err);
     if (!q)
-        return fail(err, nullptr);
+        return readFailed(err);
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, binds[i]);
     if (!q->exec()) {
-        fail(m_openStore->describe(q->lastError()), nullptr);
+        err = m_openStore->describe(q->lastError());
         q->finish();
-        return false;
+        return readFailed(err);
     }
     const int n = f.wholeRecord ? int(m_def->fields.size()) + 2 : int(m_plan->selectPos.size());
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
@@ -88,10 +90,25 @@ bool Table::fetch(Fetch f, std::vector<Row> *out)
                 r.loaded[size_t(i)] = m_def->fields[i].type != FieldType::Blob;
         }
     }
+    if (q->lastError().isValid()) {
+        // A row that could not be read is not the end of the page.
+        err = m_openStore->describe(q->lastError());
+        q->finish();
+        out->clear();
+        return readFailed(err);
+    }
     q->finish();
     if (backward)
         std::reverse(out->begin(), out->end());
     return true;
+}
+
+bool Table::readFailed(const QString &message, QString *error)
+{
+    m_failed = true;
+    m_eof = m_bof = true;
+    Log_event(QStringLiteral("Gagnagrunnur"), tableName() + QStringLiteral(": ") + message);
+    return fail(message, error);
 }
 
 bool Table::setWindow(std::vector<Row> rows, bool atStart, bool atEnd, int current)
@@ -120,6 +137,7 @@ bool Table::first()
     if (m_state != State::Browse)
         cancel();
     m_pendingFirst = false;
+    startRead();
     std::vector<Row> rows;
     Fetch f;
     f.limit = m_firstPage;
@@ -141,6 +159,7 @@ bool Table::last()
     if (m_state != State::Browse)
         cancel();
     m_pendingFirst = false;
+    startRead();
     std::vector<Row> rows;
     Fetch f;
     f.query.backward = true;
@@ -164,6 +183,8 @@ bool Table::next()
         m_eof = true;
         return false;
     }
+    if (m_failed)
+        return false; // a walk that failed goes no further until it starts anew
     if (m_state != State::Browse)
         cancel();
     if (m_current + 1 < int(m_rows.size())) {
@@ -200,6 +221,8 @@ bool Table::prior()
         m_bof = true;
         return false;
     }
+    if (m_failed)
+        return false;
     if (m_state != State::Browse)
         cancel();
     if (m_current > 0) {
@@ -231,54 +254,64 @@ bool Table::prior()
     return true;
 }
 
-bool Table::findKey(const QVariantList &key)
+bool Table::findKey(const QVariantList &key, QString *error)
 {
     if (!isOpen() || key.isEmpty())
         return false;
     if (m_state != State::Browse)
         cancel();
+    startRead();
     std::vector<Row> rows;
     Fetch f;
     f.query.equal = &key;
     f.limit = m_firstPage;
-    if (!fetch(f, &rows) || rows.empty())
+    if (!fetch(f, &rows))
+        return fail(m_lastError, error);
+    if (rows.empty())
         return false;
     setWindow(std::move(rows), false, false, 0);
     m_eof = m_bof = false;
     return true;
 }
 
-bool Table::findNearest(const QVariantList &key)
+bool Table::findNearest(const QVariantList &key, QString *error)
 {
     if (!isOpen() || key.isEmpty())
         return false;
     if (m_state != State::Browse)
         cancel();
+    startRead();
     std::vector<Row> rows;
     Fetch f;
     f.query.atLeast = &key;
     f.limit = m_firstPage;
     if (!fetch(f, &rows))
-        return false;
-    if (rows.empty())
-        return last();
+        return fail(m_lastError, error);
+    if (rows.empty()) {
+        if (last())
+            return true;
+        return failed() ? fail(m_lastError, error) : false;
+    }
     setWindow(std::move(rows), false, false, 0);
     m_eof = m_bof = false;
     return true;
 }
 
-bool Table::locate(const QString &field, const QVariant &value)
+bool Table::locate(const QString &field, const QVariant &value, QString *error)
 {
     if (!isOpen())
         return false;
     if (m_state != State::Browse)
         cancel();
+    startRead();
     const FilterTerm term { field, FilterOp::Eq, value };
     std::vector<Row> rows;
     Fetch f;
     f.query.locate = &term;
     f.limit = 1;
-    if (!fetch(f, &rows) || rows.empty())
+    if (!fetch(f, &rows))
+        return fail(m_lastError, error);
+    if (rows.empty())
         return false;
     setWindow(std::move(rows), false, false, 0);
     m_eof = m_bof = false;
@@ -302,7 +335,7 @@ int Table::recordCount(QString *error)
     QList<QVariantList> rows;
     QString err;
     if (!m_openStore->exec(*sql, binds, &err, &rows) || rows.isEmpty())
-        return fail(err, error), -1;
+        return readFailed(err, error), -1;
     return rows.first().value(0).toInt();
 }
 

@@ -92,7 +92,9 @@ bool Table::deleteRecord(QString *error)
     Fetch f;
     f.query.after = &key;
     f.limit = m_firstPage;
-    if (fetch(f, &rows) && !rows.empty()) {
+    if (!fetch(f, &rows))
+        return true; // deleted; the record after it could not be read (failed() says why)
+    if (!rows.empty()) {
         setWindow(std::move(rows), false, false, 0);
         return true;
     }

@@ -59,6 +59,13 @@ bool deleteNameEntries(Table &leit, int n, QString *error)
             return false;
         }
     }
+    if (leit.failed()) {
+        // The entries left could not be read: they are not gone.
+        if (error)
+            *error = leit.lastError();
+        leit.cancelRange();
+        return false;
+    }
     leit.cancelRange();
     return true;
 }
@@ -88,22 +95,26 @@ int writeNameEntries(Table &leit, const QString &name, int n, const QString &add
 
 namespace {
 
-// The display fields of patient n, read for the index entries.
-void patientDisplayFields(TDataForm &data, int n, QString *address, QString *postcode, QString *kennitala)
+// The display fields of patient n, read for the index entries (empty when there is no such
+// patient); false (*error) when the patient table could not be read.
+bool patientDisplayFields(
+    TDataForm &data, int n, QString *address, QString *postcode, QString *kennitala, QString *error)
 {
     auto pat = patientsTable(data, QStringLiteral("Patient.DB"));
     if (!pat)
-        return;
+        return true;
     pat->setFieldsToRead({ QStringLiteral("address0"), QStringLiteral("postcode"), QStringLiteral("id") });
     pat->setPageSizes(1, 1);
-    if (!pat->open())
-        return;
-    if (pat->findKey({ n })) {
+    if (!pat->open(error))
+        return false;
+    if (pat->findKey({ n }, error)) {
         *address = pat->text(QStringLiteral("address0"));
         *postcode = pat->text(QStringLiteral("postcode"));
         *kennitala = pat->text(QStringLiteral("id"));
     }
+    const bool ok = !pat->failed();
     pat->close();
+    return ok;
 }
 
 } // namespace
@@ -119,7 +130,8 @@ int Update_flex_in_unit(TDataForm &data, const QString &name, int n, QString *er
     if (!deleteNameEntries(*leit, n, error))
         return -1;
     QString address, postcode, kennitala;
-    patientDisplayFields(data, n, &address, &postcode, &kennitala);
+    if (!patientDisplayFields(data, n, &address, &postcode, &kennitala, error))
+        return -1;
     const int added = writeNameEntries(*leit, name, n, address, postcode, kennitala, error);
     leit->close();
     if (added >= 0)
@@ -194,7 +206,8 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
             return -1;
         }
     }
-    if (!pat->lastError().isEmpty() && done < total) {
+    if (pat->failed()) {
+        // Not every patient could be read: the unit gives all back.
         if (error)
             *error = pat->lastError();
         return -1;

@@ -143,6 +143,12 @@ SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &ra
     // Stop at the list's last row: stepping past it would read the next page for nothing.
     for (bool more = t->first(); more; more = r.rows.size() < kPatientsListRows && t->next())
         r.rows << rowOf(*t);
+    if (t->failed()) {
+        // The rows could not all be read: an error, never a shorter list.
+        r = SearchResult();
+        r.error = t->lastError();
+        return r;
+    }
     if (count == 1 && !r.rows.isEmpty())
         r.single = r.rows.first().number;
     t->close();
@@ -174,7 +180,7 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
     const QString wanted = text.toLower();
     const qsizetype n = wanted.size();
     QSet<int> seen;
-    if (!wanted.isEmpty() && leit->findNearest({ text })) {
+    if (!wanted.isEmpty() && leit->findNearest({ text }, &r.error)) {
         for (; !leit->eof(); leit->next()) {
             const QString name = leit->text(QStringLiteral("Name"));
             // The index is in name order without regard to case: the matches are contiguous,
@@ -187,8 +193,10 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
             seen.insert(uniq);
             if (r.rows.size() >= kPatientsListRows)
                 continue;
-            if (pat->findKey({ uniq })) {
+            if (pat->findKey({ uniq }, &r.error)) {
                 r.rows << rowOf(*pat);
+            } else if (pat->failed()) {
+                break;
             } else {
                 PatientRow row;
                 row.number = uniq;
@@ -199,12 +207,24 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
             }
         }
     }
+    if (leit->failed() || pat->failed()) {
+        // The index or a patient could not be read: an error, never a shorter list.
+        const QString error = r.error.isEmpty() ? (leit->failed() ? leit->lastError() : pat->lastError()) : r.error;
+        r = SearchResult();
+        r.error = error;
+        return r;
+    }
     leit->close();
     r.count = int(seen.size());
     if (r.count == 1) {
         r.single = r.rows.first().number;
-        if (!pat->findKey({ r.single })) {
-            Show_info(QStringLiteral("Fann ekki: ") + QString::number(r.single));
+        if (!pat->findKey({ r.single }, &r.error)) {
+            if (pat->failed()) {
+                r.count = 0;
+                r.rows.clear();
+            } else {
+                Show_info(QStringLiteral("Fann ekki: ") + QString::number(r.single));
+            }
             r.single = -1;
         }
     }
@@ -272,11 +292,13 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
         } else {
             UnitOfWork unit(m_data);
             auto t = patientsTable(m_data, kPatient);
-            if (unit.locked() && t && t->open(&result.error) && t->findKey({ number })) {
+            if (!unit.locked()) {
+                result.error = QStringLiteral("Gagnagrunnurinn er læstur.");
+            } else if (t && t->open(&result.error) && t->findKey({ number }, &result.error)) {
                 result.count = 1;
                 result.single = number;
                 result.rows << rowOf(*t);
-            } else {
+            } else if (result.error.isEmpty()) {
                 out.notFoundText = QStringLiteral("Sjúklingur fannst ekki");
             }
             if (t)

@@ -17,8 +17,8 @@ bool openOnPatient(Table &tab, int punique, QString *villa)
 {
     if (!tab.open(villa))
         return false;
-    if (!tab.findKey({ punique })) {
-        if (villa)
+    if (!tab.findKey({ punique }, villa)) {
+        if (villa && !tab.failed())
             *villa = patientMissing(punique);
         tab.close();
         return false;
@@ -154,6 +154,12 @@ QList<EldriStatus> eldriStatusListi(const GagnaTenging &t, int punique, QString 
         list.append({ tab.integer(QStringLiteral("Ser")), tab.integer(QStringLiteral("Dags")),
             tab.text(QStringLiteral("Lys")) });
     }
+    if (tab.failed()) {
+        // A list read in part would hide older statuses.
+        if (villa)
+            *villa = tab.lastError();
+        list.clear();
+    }
     tab.close();
     return list;
 }
@@ -166,8 +172,8 @@ std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const Gagna
     tab.setReadOnly(true);
     if (!tab.open(villa))
         return std::nullopt;
-    if (!tab.locate(QStringLiteral("Ser"), ser)) {
-        if (villa)
+    if (!tab.locate(QStringLiteral("Ser"), ser, villa)) {
+        if (villa && !tab.failed())
             *villa = QStringLiteral("Skjalið fannst ekki.");
         tab.close();
         return std::nullopt;

@@ -573,6 +573,27 @@ TEST_P(DataFormTest, PatientByKt)
     setDataModule(nullptr);
 }
 
+// A look-up that cannot read the patient table is not "no patient with that kennitala" (a
+// save would then make a second patient of it): -1 with the engine's message.
+TEST_P(DataFormTest, PatientByKtThatCannotReadIsNotNotFound)
+{
+    DataConfig c = store->config();
+    c.busyWaitMs = 100;
+    auto m = openModule(c);
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO Patient (punique, name, id) VALUES (17, 'A', '010203-2990')"));
+    QString err = QStringLiteral("x");
+    {
+        auto holder = holdTable(store->dataLocation(), QStringLiteral("Patient.DB"));
+        EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("010203-2990"), &err), -1);
+        EXPECT_TRUE(err.contains(QString::fromUtf8("læst"))) << err.toStdString();
+    }
+    EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("010203-2990"), &err), 17);
+    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("311299-0000"), &err), -1);
+    EXPECT_TRUE(err.isEmpty()) << "not there, and that is no failure";
+}
+
 TEST_P(DataFormTest, ReIndexRebuildsCaseInsensitiveIndexes)
 {
     auto m = openModule();

@@ -351,6 +351,65 @@ TEST_P(EngineTest, DeleteWhileScanningKeepsTheWalk)
     EXPECT_EQ(left, (QList<int> { 1, 3, 5, 7 }));
 }
 
+// A read that fails part way (another workstation holds the table past the time-out) is never
+// the end of the data or "no record": the walk ends, failed() says so with the engine's message,
+// and every search says it could not read. When the hold ends, the same reads work again.
+TEST_P(EngineTest, ReadThatFailsPartWayIsNeverTheEndOrNoRecord)
+{
+    for (int i = 1; i <= 7; ++i)
+        addPatient(i, QStringLiteral("P%1").arg(i));
+    session.store(QStringLiteral("VORP"))->setBusyTimeout(100);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setPageSizes(2, 2);
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.first());
+    ASSERT_TRUE(t.next()) << "the second record comes with the first page";
+    auto holder = holdTable(store->dataLocation(), QStringLiteral("Patient.DB"));
+    int steps = 0;
+    for (; !t.eof() && steps < 20; ++steps)
+        t.next();
+    EXPECT_EQ(steps, 1) << "the walk ends at the page it cannot read";
+    EXPECT_TRUE(t.failed());
+    EXPECT_TRUE(t.bof());
+    EXPECT_TRUE(t.lastError().contains(QString::fromUtf8("læst"))) << t.lastError().toStdString();
+    EXPECT_FALSE(t.prior()) << "failed() stays for the rest of the walk";
+    EXPECT_TRUE(t.failed());
+
+    QString err;
+    EXPECT_FALSE(t.first());
+    EXPECT_TRUE(t.failed());
+    EXPECT_TRUE(t.eof());
+    EXPECT_FALSE(t.last());
+    EXPECT_TRUE(t.failed());
+    EXPECT_FALSE(t.findKey({ 3 }, &err));
+    EXPECT_TRUE(t.failed());
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_FALSE(t.findNearest({ 3 }, &err));
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_FALSE(t.locate(QStringLiteral("name"), QStringLiteral("P3"), &err));
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_EQ(t.recordCount(&err), -1);
+    EXPECT_FALSE(err.isEmpty());
+    QList<QVariantList> rows;
+    Store *s = session.store(QStringLiteral("VORP"));
+    EXPECT_FALSE(s->exec(QStringLiteral("SELECT punique FROM Patient"), {}, &err, &rows));
+    EXPECT_TRUE(rows.isEmpty());
+
+    holder.reset();
+    EXPECT_FALSE(t.findKey({ 99 }, &err)) << "not there";
+    EXPECT_FALSE(t.failed()) << "and that is not a failure";
+    ASSERT_TRUE(t.findKey({ 3 }));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("P3"));
+    int seen = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++seen;
+    EXPECT_EQ(seen, 7);
+    EXPECT_FALSE(t.failed());
+}
+
 TEST_P(EngineTest, AutoIncRisesAndIsNeverReused)
 {
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("gironum.DB"));
