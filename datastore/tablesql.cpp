@@ -154,12 +154,11 @@ QVariant storedValue(const FieldDef &f, const QVariant &v, bool forComparison)
     switch (f.type) {
     case FieldType::Text: {
         QString s = v.isNull() ? QString(QLatin1String("")) : v.toString();
-        if (!forComparison) {
-            int n = s.size();
-            while (n > 0 && s[n - 1] == QLatin1Char(' '))
-                --n;
-            s.truncate(qMin(n, f.width > 0 ? f.width : n));
-        }
+        // Trailing spaces are not kept, so a key is compared without them too.
+        int n = s.size();
+        while (n > 0 && s[n - 1] == QLatin1Char(' '))
+            --n;
+        s.truncate(forComparison ? n : qMin(n, f.width > 0 ? f.width : n));
         if (s.isNull())
             s = QLatin1String("");
         return s;

@@ -21,7 +21,7 @@ namespace glimra {
 
 // A value in the form a field keeps it. For a write: text right-trimmed and cut to the field's
 // width, blank numbers 0, bytes padded to their width. For a comparison (key, range, filter,
-// locate): the same type, the text as given, never cut.
+// locate): the same type, the text right-trimmed as the store keeps it, never cut.
 QVariant storedValue(const FieldDef &field, const QVariant &value, bool forComparison);
 
 // The current order of a table: the fields of its index, then the row id.

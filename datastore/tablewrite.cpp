@@ -126,7 +126,13 @@ bool Table::saveBlobToFile(const QString &field, const QString &path, QString *e
     const int i = m_def ? m_def->fieldIndex(field) : -1;
     if (i < 0)
         return fail(tr8("Ekkert svið heitir %1.").arg(field), error);
+    if (!currentRow())
+        return fail(
+            tr8("Engin færsla er valin; skráin %1 var ekki skrifuð.").arg(QDir::toNativeSeparators(path)), error);
+    startRead();
     const QByteArray data = value(field).toByteArray();
+    if (m_failed)
+        return fail(m_lastError, error); // the blob could not be read
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
         return fail(tr8("Gat ekki skrifað skrána %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()), error);

@@ -207,6 +207,32 @@ TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
     EXPECT_EQ(t.recordCount(), awkward.size() + 3) << "nothing was dropped";
 }
 
+// The store keeps text without its trailing spaces; a key, range, filter or locate value with
+// them finds the same records as without.
+TEST_P(EngineTest, TrailingSpacesInKeyValuesFindTheRecord)
+{
+    addPatient(1, QStringLiteral("Sigríður"), QStringLiteral("010203-2990"));
+    addPatient(2, QStringLiteral("Sigríður Jóns"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    ASSERT_TRUE(t.open());
+    const QString spaced = QStringLiteral("Sigríður   ");
+    ASSERT_TRUE(t.findKey({ spaced }));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 1);
+    ASSERT_TRUE(t.locate(QStringLiteral("id"), QStringLiteral("010203-2990 ")));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 1);
+    t.setRange({ spaced }, { spaced });
+    EXPECT_EQ(t.recordCount(), 1);
+    t.cancelRange();
+    t.setFilter(Filter().where(QStringLiteral("name"), FilterOp::Eq, spaced));
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), 1);
+    t.clearFilter();
+    t.setIndexName(QStringLiteral("idx"));
+    ASSERT_TRUE(t.findKey({ QStringLiteral("010203-2990  ") }));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigríður"));
+}
+
 TEST_P(EngineTest, FiltersJoinTermsWithAnd)
 {
     Store *s = session.store(QStringLiteral("VORP"));
@@ -457,6 +483,18 @@ TEST_P(EngineTest, MemoAndBlobFields)
     EXPECT_EQ(t.text(QStringLiteral("Skyring")), longText);
     ASSERT_TRUE(t.saveBlobToFile(QStringLiteral("Blob"), out, &err));
     QFile f(out);
+    {
+        // No record: nothing written, and said so.
+        Table none(&session, QStringLiteral("VORP"), QStringLiteral("FylgiSkj.DB"));
+        none.setRange({ 999 }, { 999 });
+        none.setIndexName(QStringLiteral("uniqx"));
+        ASSERT_TRUE(none.open());
+        const QString nothing = dir.filePath(QStringLiteral("nothing.bin"));
+        err.clear();
+        EXPECT_FALSE(none.saveBlobToFile(QStringLiteral("Blob"), nothing, &err));
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_FALSE(QFile::exists(nothing));
+    }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), payload);
     // editing another field keeps the blob

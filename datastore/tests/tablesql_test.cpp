@@ -177,6 +177,12 @@ TEST(TableSql, ValuesInTheFormTheStoreKeeps)
     EXPECT_EQ(storedValue(name, QVariant(), false).toString(), QString());
     EXPECT_EQ(storedValue(name, QStringLiteral("Jónöö longer"), true).toString(), QStringLiteral("Jónöö longer"))
         << "a compared value is never cut";
+    EXPECT_EQ(storedValue(name, QStringLiteral("Jón  "), true).toString(), QStringLiteral("Jón"))
+        << "compared as the store keeps it";
+    EXPECT_EQ(storedValue(name, QStringLiteral(" Jón"), true).toString(), QStringLiteral(" Jón"));
+    const FieldDef memo { QStringLiteral("m"), FieldType::Memo, 10 };
+    EXPECT_EQ(storedValue(memo, QStringLiteral("texti  "), true).toString(), QStringLiteral("texti  "))
+        << "memo text is kept as it is";
     const FieldDef bytes { QStringLiteral("b"), FieldType::Bytes, 3 };
     EXPECT_EQ(storedValue(bytes, QByteArray("\x01", 1), false).toByteArray(), QByteArray("\x01\x00\x00", 3));
     EXPECT_EQ(storedValue({ QStringLiteral("n"), FieldType::Integer, 0 }, QVariant(), false), QVariant(0));
