@@ -109,7 +109,7 @@ signals:
 
 private:
     void wireEvents(Table &t);
-    bool upgradeSteps(QString *report, QString *error);
+    bool upgradeSteps(QString *report, QString *error, bool *needed = nullptr);
     void migrateOldInvoiceNumber();
 
     DataConfig m_config;

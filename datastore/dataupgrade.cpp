@@ -72,8 +72,22 @@ bool TDataForm::uppfaera(QString *error)
     }
     if (s->readOnly())
         return true;
+    // Looked at first without the exclusive lock: a start while another workstation holds a
+    // long unit of work (a name-index rebuild) goes on when nothing needs upgrading.
+    bool needed = false;
     QString report;
+    if (!upgradeSteps(&report, &err, &needed)) {
+        const QString m = tr8("Villa við uppfærslu gagna:\r\n") + err;
+        Show_error(m);
+        if (error)
+            *error = m;
+        return false;
+    }
+    if (!needed)
+        return true;
     const Store::BeginResult b = s->begin(true, &err);
+    if (b == Store::BeginResult::Ok)
+        s->schemaChanged(); // looked at again under the lock: another may have upgraded meanwhile
     if (b != Store::BeginResult::Ok || !upgradeSteps(&report, &err)) {
         s->rollback();
         const QString m = tr8("Villa við uppfærslu gagna:\r\n") + err;
@@ -95,11 +109,25 @@ bool TDataForm::uppfaera(QString *error)
     return true;
 }
 
-bool TDataForm::upgradeSteps(QString *report, QString *error)
+bool TDataForm::upgradeSteps(QString *report, QString *error, bool *needed)
 {
+    // With needed given, nothing is changed: *needed tells whether any step would act.
+    auto wouldAct = [needed] {
+        *needed = true;
+        return true;
+    };
     Store *s = dataStore();
     const SqlDialect &d = s->dialect();
     QSqlDatabase db = s->database();
+    // A table whose columns cannot be read would look as if it lacked them all.
+    for (const TableDef *def : tablesOf(Folder::Data)) {
+        if (s->hasTable(def->fileName) && s->columnsOf(*def).isEmpty()) {
+            if (error)
+                *error = tr8("Gat ekki lesið svið töflunnar %1.").arg(def->fileName);
+            s->schemaChanged(); // read again next time
+            return false;
+        }
+    }
     auto lacks = [&](const char *table, const char *field) {
         const TableDef *def = findTable(QString::fromUtf8(table));
         return s->hasTable(def->fileName) && !s->columnsOf(*def).contains(QString::fromUtf8(field).toLower());
@@ -125,6 +153,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
         TableMeta m;
         if (s->hasTable(def->fileName) && s->metadata(def->fileName, &m, error)
             && m.language != QLatin1String("iceland")) {
+            if (needed)
+                return wouldAct();
             if (!d.changeLanguage(db, *def, true, error))
                 return false;
             s->schemaChanged();
@@ -144,6 +174,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     };
     for (const Step &st : early) {
         if (lacks(st.table, st.field)) {
+            if (needed)
+                return wouldAct();
             if (!add(st.table, st.field))
                 return false;
             *report += QString::fromUtf8(st.line);
@@ -151,6 +183,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     }
     // f: e-mail, and the mobile phone that came with it
     if (lacks("Patient.DB", "email")) {
+        if (needed)
+            return wouldAct();
         if (!add("Patient.DB", "email"))
             return false;
         *report += tr8("Nýtt svið patient.db: email\r\n");
@@ -164,6 +198,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     {
         const TableDef *def = findTable(QStringLiteral("LTexti.db"));
         if (!s->hasTable(def->fileName)) {
+            if (needed)
+                return wouldAct();
             CreateOptions o;
             o.icelandic = true;
             if (!s->createTable(*def, o, error))
@@ -173,21 +209,29 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     }
     // h: the appointment book's patient index
     if (lacksIndex("dagbok.DB", "uniq2x")) {
+        if (needed)
+            return wouldAct();
         if (!addIndex("dagbok.DB", "uniq2x"))
             return false;
         *report += tr8("Nýr index Dagbók.db: uniq2x\r\n");
     }
     if (lacks("dagbok.DB", "gefid")) {
+        if (needed)
+            return wouldAct();
         if (!add("dagbok.DB", "gefid"))
             return false;
         *report += tr8("Nýtt svið dagbok.db: \"gefid\" (dags tími gefinn)\r\n");
     }
     if (lacks("Patient.DB", "gsmop")) {
+        if (needed)
+            return wouldAct();
         if (!add("Patient.DB", "gsmop"))
             return false;
         *report += tr8("Nýtt svið patient.db: gsmop\r\n");
     }
     if (lacks("faerslur.DB", "numer")) {
+        if (needed)
+            return wouldAct();
         if (!add("faerslur.DB", "numer"))
             return false;
         if (lacksIndex("faerslur.DB", "uniq2x") && !addIndex("faerslur.DB", "uniq2x"))
@@ -195,11 +239,15 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
         *report += tr8("Nýtt svið faerslur.db: numer\r\n");
     }
     if (lacks("Patient.DB", "tooth_format")) {
+        if (needed)
+            return wouldAct();
         if (!add("Patient.DB", "tooth_format"))
             return false;
         *report += tr8("Nýtt svið patient.db: tooth_format\r\n");
     }
     if (lacks("puniq.db", "notunr")) {
+        if (needed)
+            return wouldAct();
         if (!add("puniq.db", "notunr"))
             return false;
         *report += tr8("Nýtt svið puniq.db: nótunúmer\r\n");
@@ -208,6 +256,8 @@ bool TDataForm::upgradeSteps(QString *report, QString *error)
     for (const TableDef *def : tablesOf(Folder::Data)) {
         if (s->hasTable(def->fileName))
             continue;
+        if (needed)
+            return wouldAct();
         CreateOptions o;
         o.icelandic = def->icelandic;
         if (!s->createTable(*def, o, error))

@@ -215,6 +215,40 @@ TEST_P(UpgradeTest, AllStepsTogetherInTheTablesOrder)
     EXPECT_TRUE(prompts.texts().isEmpty());
 }
 
+// A start while another workstation holds a long unit of work (a name-index rebuild): nothing
+// needs upgrading, so the start neither waits for nor needs the exclusive lock.
+TEST_P(UpgradeTest, StartWhileAnotherWorkstationHoldsALongUnit)
+{
+    auto other = raw();
+    QString err;
+    ASSERT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << err.toStdString();
+    sql(*other, QStringLiteral("INSERT INTO Leit (Name, Uniq) VALUES ('Í vinnslu', 1)"));
+    DataConfig c = store->config();
+    c.busyWaitMs = 200;
+    auto m = openModule(c);
+    EXPECT_TRUE(m) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    other->rollback();
+
+    // A store that does need upgrading takes the lock to do it, once the other lets go.
+    m.reset();
+    {
+        auto s = raw();
+        makeOld(*s, { "gsmop", "Patient.DB", { "gsmop" }, {}, false, false, {} });
+    }
+    ASSERT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << err.toStdString();
+    prompts.clear();
+    EXPECT_FALSE(openModule(c)) << "the upgrade needs the lock another holds";
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Villa við uppfærslu gagna")))
+        << prompts.last().toStdString();
+    other->rollback();
+    prompts.clear();
+    m = openModule(c);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->lastUpgradeReport(), QString::fromUtf8("Nýtt svið patient.db: gsmop\r\n"));
+}
+
 TEST_P(UpgradeTest, OldPeriodontalLayoutStopsTheUpgrade)
 {
     {
