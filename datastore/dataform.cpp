@@ -275,29 +275,40 @@ int TDataForm::Next_patient_number()
     return rows.first().value(0).toInt();
 }
 
-int TDataForm::Next_invoice_number(bool take)
+int TDataForm::Next_invoice_number(bool take, QString *error)
 {
-    laesa();
+    auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return -1;
+    };
+    if (!laesa())
+        return failed(tr8("Gat ekki læst gögnunum; ekkert nótunúmer var tekið."));
     Store *s = dataStore();
     int result = -1;
+    QString err;
+    bool ok = false;
     if (s) {
         const SqlDialect &d = s->dialect();
         const QString t = d.quoteName(findTable(QStringLiteral("puniq.db"))->sqlName());
         const QString n = d.quoteName(QStringLiteral("notunr"));
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QList<QVariantList> rows;
-        QString err;
-        const bool ok = take
-            ? s->exec(
-                QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1").arg(t, n, v), {},
-                &err, &rows)
-            : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
+        ok = take ? s->exec(
+                 QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1").arg(t, n, v),
+                 {}, &err, &rows)
+                  : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
         if (!ok)
             Show_error(tr8("Gat ekki lesið nótunúmer.\r\n\r\nVilla: \r\n") + err + QStringLiteral("\r\n"));
         else if (!rows.isEmpty() && rows.first().value(0).toInt() > 0)
             result = rows.first().value(0).toInt();
     }
-    aflaesa();
+    // A number is given only when the unit that took it is stored: otherwise the next invoice
+    // would get it again.
+    if (!aflaesa())
+        return failed(tr8("Nótunúmerið var ekki vistað; reikningurinn fær ekki númer."));
+    if (!ok)
+        return failed(err);
     return result;
 }
 

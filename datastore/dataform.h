@@ -75,7 +75,10 @@ public:
 
     // ---- Numbers ------------------------------------------------------------------------------
     int Next_patient_number();
-    int Next_invoice_number(bool take);
+    // The next invoice number, -1 when notunr is 0 or less (invoices not numbered here). A
+    // number that could not be taken, or whose unit of work could not be stored, is never
+    // given: -1 with *error set (the message was shown), and the caller must not use a number.
+    int Next_invoice_number(bool take, QString *error = nullptr);
     void Set_invoice_number(int n, bool force);
 
     // ---- Small operations ---------------------------------------------------------------------

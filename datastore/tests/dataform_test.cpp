@@ -411,6 +411,52 @@ TEST_P(DataFormTest, InvoiceNumbers)
     EXPECT_FALSE(m->folderLocked());
 }
 
+// The unit that takes an invoice number cannot be stored (SQLite: another workstation is still
+// reading, past the time-out; PostgreSQL: the server refuses the commit): no number is given,
+// and the number is still the next one to give.
+TEST_P(DataFormTest, InvoiceNumberWhoseUnitCannotBeStoredIsNotGiven)
+{
+    DataConfig c = store->config();
+    c.busyWaitMs = 200;
+    auto m = openModule(c);
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("UPDATE puniq SET notunr = 100"));
+    auto other = raw();
+    QString err;
+    const bool lite = GetParam() == "sqlite";
+    if (lite) {
+        ASSERT_TRUE(other->execDirect(QStringLiteral("BEGIN"), &err)) << err.toStdString();
+        QList<QVariantList> rows;
+        ASSERT_TRUE(other->exec(QStringLiteral("SELECT COUNT(*) FROM puniq"), {}, &err, &rows));
+    } else {
+        ASSERT_TRUE(
+            other->execDirect(QStringLiteral("CREATE FUNCTION glimra_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                             "$$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$"),
+                &err))
+            << err.toStdString();
+        ASSERT_TRUE(other->execDirect(QStringLiteral("CREATE CONSTRAINT TRIGGER glimra_refuse AFTER UPDATE ON puniq "
+                                                     "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                                                     "glimra_refuse()"),
+            &err))
+            << err.toStdString();
+    }
+    err.clear();
+    EXPECT_EQ(m->Next_invoice_number(true, &err), -1);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(m->folderLocked());
+    EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Gat ekki vistað í skrárnar")))
+        << prompts.last().toStdString();
+    if (lite)
+        ASSERT_TRUE(other->execDirect(QStringLiteral("ROLLBACK"), &err));
+    else
+        ASSERT_TRUE(other->execDirect(QStringLiteral("DROP TRIGGER glimra_refuse ON puniq"), &err));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT notunr FROM puniq")), 100) << "the number was not used up";
+    err.clear();
+    EXPECT_EQ(m->Next_invoice_number(true, &err), 100);
+    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(m->Next_invoice_number(false, &err), 101);
+}
+
 TEST_P(DataFormTest, OldInvoiceCounterIsRaisedOnce)
 {
     sql(*raw(), QStringLiteral("UPDATE puniq SET notunr = 100"));
