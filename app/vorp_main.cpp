@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "datastore/ui/tprogresswindow.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
 #include "settings/datastorelink.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     glimra::installWidgetSeams();
 
     glimra::installDataStoreHooks();
+    glimra::installProgressWindow();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
     int code = 0;

@@ -243,10 +243,11 @@ void TDataForm::Hreinsalaes()
     if (!list.isEmpty())
         text += tr8("Opnar skrár:") + QStringLiteral("\r\n") + list;
     if (m_lockDepth > 0) {
-        // What the unit wrote stays, as it did when the lock marker was simply closed.
-        QString err;
-        if (Store *s = dataStore(); s && !s->commit(&err))
-            Log_event(QStringLiteral("DataForm.Hreinsalaes"), err);
+        // A unit left half done is given back whole: its end never came, so what it wrote so far
+        // is no state anyone meant to keep.
+        if (Store *s = dataStore())
+            s->rollback();
+        Log_event(QStringLiteral("DataForm.Hreinsalaes"), tr8("Hálfkarað verk afturkallað"));
         m_lockDepth = 0;
     }
     if (Store *s = dataStore())
@@ -423,6 +424,14 @@ bool TDataForm::Endurgreidsla_barna(int aldur, double idag)
     t->setFilter(previous);
     t->setFiltered(wasFiltered);
     return result;
+}
+
+void runHreinsalaes()
+{
+    if (TDataForm *m = dataModule())
+        m->Hreinsalaes();
+    else
+        Show_error(tr8("Gögnin eru ekki opin."));
 }
 
 // ---- Start-up ----------------------------------------------------------------------------

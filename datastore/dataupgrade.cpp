@@ -383,4 +383,44 @@ bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
     return !stopped;
 }
 
+namespace {
+// Shows nothing and is never stopped (command-line runs and tests without a window).
+class QuietProgress final : public ProgressSink {
+public:
+    void begin(const QString &, const QString &, const QString &) override {}
+    void step(const QString &, int) override {}
+    bool stopRequested() const override { return false; }
+    void end() override {}
+};
+
+std::function<std::unique_ptr<ProgressSink>()> &progressFactory()
+{
+    static std::function<std::unique_ptr<ProgressSink>()> f;
+    return f;
+}
+} // namespace
+
+void setProgressSinkFactory(std::function<std::unique_ptr<ProgressSink>()> factory)
+{
+    progressFactory() = std::move(factory);
+}
+
+std::unique_ptr<ProgressSink> makeProgressSink()
+{
+    if (progressFactory())
+        if (std::unique_ptr<ProgressSink> p = progressFactory()())
+            return p;
+    return std::make_unique<QuietProgress>();
+}
+
+bool upgradeDataVersion(TDataForm &data, qint64 dataVersion, const std::function<bool()> &recordVersion)
+{
+    if (dataVersion != 0)
+        return true;
+    std::unique_ptr<ProgressSink> progress = makeProgressSink();
+    if (!data.upgradeProcedureFlags(*progress))
+        return false; // stopped or failed: the next start runs it again
+    return recordVersion ? recordVersion() : true;
+}
+
 } // namespace glimra

@@ -532,12 +532,28 @@ TEST_P(DataFormTest, HreinsalaesClosesAndReports)
     ASSERT_TRUE(m->PatientTable()->open());
     ASSERT_TRUE(m->table(QStringLiteral("rec.db"))->open());
     ASSERT_TRUE(m->laesa());
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO Patient (punique, name) VALUES (1, 'Hálfkarað')"));
     m->Hreinsalaes();
     EXPECT_EQ(prompts.last(), QString::fromUtf8("Skrár voru læstar\r\nOpnar skrár:\r\nPatientTable\r\nRecTable\r\n"));
     EXPECT_FALSE(m->folderLocked());
     EXPECT_FALSE(m->PatientTable()->isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Patient")), 0) << "the half-finished unit is rolled back";
+    auto other = raw();
+    QString err;
+    other->setBusyTimeout(50);
+    EXPECT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << "and the store is free";
+    other->rollback();
     m->Hreinsalaes();
     EXPECT_EQ(prompts.last(), QString::fromUtf8("Hreinsa læsingar\r\n"));
+
+    // The menu item's call: on the module start-up opened, or a message without one.
+    prompts.clear();
+    runHreinsalaes();
+    EXPECT_EQ(prompts.last(), QString::fromUtf8("Gögnin eru ekki opin."));
+    setDataModule(m.get());
+    runHreinsalaes();
+    EXPECT_EQ(prompts.last(), QString::fromUtf8("Hreinsa læsingar\r\n"));
+    setDataModule(nullptr);
 }
 
 TEST_P(DataFormTest, OpenAndCloseEvents)
@@ -772,6 +788,39 @@ TEST_P(DataFormTest, ProcedureFlagUpgradeRunsOrStops)
     EXPECT_TRUE(full.ended);
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '3'")), 1 | 8 | (255 << 8));
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '723'")), 1 | (24 << 8));
+}
+
+// At a start with data version 0 the flag upgrade runs once, with the installed progress
+// window; only a run that was not stopped records the new version.
+TEST_P(DataFormTest, DataVersionZeroRunsTheFlagUpgradeOnce)
+{
+    auto m = openModule();
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO fee (num, flags) VALUES ('104', 1)"));
+    int recorded = 0;
+    auto record = [&] {
+        ++recorded;
+        return true;
+    };
+    int stopAfter = 0; // stopped on the first row
+    setProgressSinkFactory([&] {
+        auto p = std::make_unique<RecordingProgress>();
+        p->stopAfter = stopAfter;
+        return p;
+    });
+    EXPECT_FALSE(upgradeDataVersion(*m, 0, record));
+    EXPECT_EQ(recorded, 0) << "a stopped run records nothing";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1);
+    stopAfter = -1;
+    EXPECT_TRUE(upgradeDataVersion(*m, 0, record));
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1 | (37 << 8));
+    sql(*m->dataStore(), QStringLiteral("UPDATE fee SET flags = 1"));
+    EXPECT_TRUE(upgradeDataVersion(*m, 1, record));
+    EXPECT_EQ(recorded, 1) << "version 1: nothing runs";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1);
+    setProgressSinkFactory(nullptr);
+    EXPECT_TRUE(makeProgressSink()) << "without a window a quiet one";
 }
 
 TEST_P(DataFormTest, ProgressWindowStopButton)

@@ -1,4 +1,5 @@
 #include "settings/ui/tmainform.h"
+#include "datastore/dataform.h"
 #include "foundation/displaytexts.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
@@ -141,7 +142,9 @@ void TMainform::buildMenus()
     fylgi->setObjectName(QStringLiteral("Fylgiskjmenu_menu"));
     fylgi->menuAction()->setObjectName(QStringLiteral("Fylgiskjmenu"));
     skra->addSeparator();
-    addItem(skra, "delock", QStringLiteral("Hreinsa læsingar"))->setVisible(false);
+    QAction *delock = addItem(skra, "delock", QStringLiteral("Hreinsa læsingar"));
+    delock->setVisible(false);
+    connect(delock, &QAction::triggered, this, [] { runHreinsalaes(); });
     skra->addSeparator();
     QAction *quit = addItem(skra, "HaettaM", QStringLiteral("&Hætta"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
