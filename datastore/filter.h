@@ -25,4 +25,15 @@ struct Filter {
     bool isEmpty() const { return terms.isEmpty(); }
 };
 
+// A prefix match on a text key in the Icelandic order, both ends included: from the text in small
+// letters to the text followed by "öö" ("ö" is the last letter). Small letters sort before
+// capitals in that order (the case decides only between texts that are otherwise equal), so the
+// start is at or before every spelling of the text in any letter case: a name typed in capitals
+// finds the same records as typed in small letters.
+struct PrefixRange {
+    QString start;
+    QString end;
+};
+inline PrefixRange prefixRange(const QString &text) { return { text.toLower(), text + QStringLiteral("öö") }; }
+
 } // namespace glimra

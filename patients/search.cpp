@@ -12,7 +12,6 @@ namespace glimra {
 
 namespace {
 const QString kPatient = QStringLiteral("Patient.DB");
-const QString kOO = QStringLiteral("öö");
 // What a result row shows: a search reads only these of the patient's hundred-odd fields.
 const QStringList kRowFields = { QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
     QStringLiteral("postcode"), QStringLiteral("id") };
@@ -106,9 +105,18 @@ QString Count_text(int count)
 
 Filter Prefix_filter(const QString &field, const QString &text)
 {
+    const PrefixRange r = prefixRange(text);
     Filter f;
-    f.where(field, FilterOp::Ge, text).where(field, FilterOp::Le, text + kOO);
+    f.where(field, FilterOp::Ge, r.start).where(field, FilterOp::Le, r.end);
     return f;
+}
+
+QString Search_text(const QString &typed, QString *refusal)
+{
+    const QString text = Visible_text(typed).trimmed();
+    if (text.isEmpty() && !typed.trimmed().isEmpty() && refusal)
+        *refusal = QStringLiteral("Leitartextinn inniheldur engin sýnileg tákn.");
+    return text;
 }
 
 SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &rangeStart, const QString &rangeEnd)
@@ -238,8 +246,14 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
 SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchOptions &options)
 {
     SaekjaOutcome out;
-    // 1. The text; a kennitala is searched in its stored, hyphenated form.
-    QString text = input.text.trimmed();
+    // 1. The text (what can be seen of it); a kennitala is searched in its stored, hyphenated form.
+    QString refusal;
+    QString text = Search_text(input.text, &refusal);
+    if (!refusal.isEmpty()) {
+        Show_error(refusal);
+        out.action = SaekjaOutcome::Stopped;
+        return out;
+    }
     if (text.size() == 10 && Kt_valid(text))
         text = Kt_hyphenate(text);
     out.boxText = text;
@@ -369,7 +383,9 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input)
 {
     static const char *columns[] = { "name", "address0", "postcode", "id", "pgroup", "punique" };
     BrowseQuery q;
-    const QString text = input.text.trimmed();
+    const QString text = Search_text(input.text, &q.refusal);
+    if (!q.refusal.isEmpty())
+        return q;
     const int field = qBound(0, input.field, 5);
     if (field == 5) {
         bool ok = false;
@@ -387,9 +403,10 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input)
             q.filter.where(QStringLiteral("last_date"), FilterOp::Lt, to.valueOr(0));
         }
     } else if (!text.isEmpty()) {
+        const PrefixRange r = prefixRange(text);
         q.useRange = true;
-        q.rangeStart = text;
-        q.rangeEnd = text + kOO;
+        q.rangeStart = r.start;
+        q.rangeEnd = r.end;
     }
     return q;
 }

@@ -107,6 +107,37 @@ TEST_P(EngineTest, PrefixRangeWithOo)
     EXPECT_EQ(t.recordCount(), 9);
 }
 
+// A prefix range finds the same names whatever the letter case of the text typed, also when the
+// text is a whole name (it then differs from the stored name in case only).
+TEST_P(EngineTest, PrefixRangeIgnoresTheCaseOfTheTextTyped)
+{
+    const QStringList input = { "Ingibjörg Snorradóttir", "ingibjörg snorradóttir", "INGIBJÖRG SNORRADÓTTIR",
+        "Ingibjörg Snorradóttir Hansen", "Ingibjörg Sveinsdóttir", "Inga Snorradóttir" };
+    int n = 1;
+    for (const QString &s : input)
+        addPatient(n++, s);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    ASSERT_TRUE(t.open());
+    const QStringList expected = { "ingibjörg snorradóttir", "Ingibjörg Snorradóttir", "INGIBJÖRG SNORRADÓTTIR",
+        "Ingibjörg Snorradóttir Hansen" };
+    for (const char *typed : { "INGIBJÖRG SNORRADÓTTIR", "ingibjörg snorradóttir", "Ingibjörg Snorradóttir",
+             "iNGIBJÖRG sNORRADÓTTIR", "INGIBJÖRG SNORRAD" }) {
+        SCOPED_TRACE(typed);
+        const PrefixRange r = prefixRange(QString::fromUtf8(typed));
+        t.setRange({ r.start }, { r.end });
+        EXPECT_EQ(names(t), expected);
+        t.cancelRange();
+        // the same as a filter on the field
+        t.setFilter(Filter()
+                        .where(QStringLiteral("name"), FilterOp::Ge, r.start)
+                        .where(QStringLiteral("name"), FilterOp::Le, r.end));
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), expected.size());
+        t.clearFilter();
+    }
+}
+
 TEST_P(EngineTest, RangeWithEqualEndsYieldsExactlyThatKey)
 {
     Store *s = session.store(QStringLiteral("VORP"));

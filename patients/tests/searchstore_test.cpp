@@ -140,6 +140,71 @@ TEST_P(SearchStoreTest, StoreThatCannotBeReadIsAnErrorNotNotFound)
     EXPECT_EQ(search(QStringLiteral("1"), FieldNumer).action, SaekjaOutcome::OpenOne);
 }
 
+// A name finds the same patients whatever the letter case it is typed in, also a whole name,
+// on the search page and in the search window.
+TEST_P(SearchStoreTest, NameInAnyLetterCaseFindsTheSamePatients)
+{
+    for (const char *n :
+        { "Ingibjörg Snorradóttir", "Ingibjörg Snorradóttir Hansen", "Ingibjörg Sveinsdóttir", "Inga Snorradóttir" })
+        addPatient(QString::fromUtf8(n));
+    const QStringList expected = { "Ingibjörg Snorradóttir", "Ingibjörg Snorradóttir Hansen" };
+    for (const char *typed :
+        { "Ingibjörg Snorradóttir", "INGIBJÖRG SNORRADÓTTIR", "ingibjörg snorradóttir", "iNGIBJÖRG sNORRADÓTTIR" }) {
+        SCOPED_TRACE(typed);
+        const SaekjaOutcome out = search(QString::fromUtf8(typed), FieldNafn);
+        EXPECT_EQ(out.action, SaekjaOutcome::ShowList);
+        EXPECT_EQ(names(out), expected);
+        SaekjaSInput in;
+        in.text = QString::fromUtf8(typed);
+        BrowseCache cache(*m_data);
+        ASSERT_EQ(cache.start(saekjaSQuery(in)), 2);
+        ASSERT_TRUE(cache.row(1) && cache.row(2));
+        EXPECT_EQ((QStringList { cache.row(1)->name, cache.row(2)->name }), expected);
+    }
+}
+
+// NUL and characters that cannot be seen are no part of a search text, the same on both
+// engines; a text of nothing else is refused with a message.
+TEST_P(SearchStoreTest, InvisibleCharactersAreNoPartOfTheSearch)
+{
+    addPatient(QStringLiteral("Jón Jónsson"));
+    addPatient(QStringLiteral("Jóna Sif"));
+    addPatient(QStringLiteral("Anna Jónsdóttir"));
+    const QString nul(QChar(0));
+    const struct {
+        QString typed, searched;
+        int count;
+    } found[] = {
+        { QStringLiteral("Jón") + nul, QStringLiteral("Jón"), 2 },
+        { QString::fromUtf16(u"\u200bJ\u00f3n\u200d"), QStringLiteral("Jón"), 2 },
+        { QString::fromUtf16(u"J\u00f3n\u00a0J\u00f3nsson\ufeff"), QStringLiteral("Jón Jónsson"), 1 },
+    };
+    for (const auto &c : found) {
+        SCOPED_TRACE(c.searched.toStdString());
+        m_prompts.clear();
+        const SaekjaOutcome out = search(c.typed, FieldNafn);
+        EXPECT_EQ(out.boxText, c.searched);
+        EXPECT_EQ(out.result.count, c.count);
+        EXPECT_TRUE(m_prompts.texts().isEmpty()) << m_prompts.texts().join(QLatin1Char('|')).toStdString();
+        SaekjaSInput in;
+        in.text = c.typed;
+        const BrowseQuery q = saekjaSQuery(in);
+        EXPECT_TRUE(q.refusal.isEmpty());
+        BrowseCache cache(*m_data);
+        EXPECT_EQ(cache.start(q), c.count);
+    }
+    for (const QString &typed : { nul, nul + nul, QString::fromUtf16(u"\u200b\u00ad"), nul + QStringLiteral(" ") }) {
+        m_prompts.clear();
+        const SaekjaOutcome out = search(typed, FieldNafn);
+        EXPECT_EQ(out.action, SaekjaOutcome::Stopped);
+        EXPECT_TRUE(out.result.rows.isEmpty()) << "never every patient";
+        EXPECT_EQ(m_prompts.texts(), QStringList { QString::fromUtf8("Leitartextinn inniheldur engin sýnileg tákn.") });
+        SaekjaSInput in;
+        in.text = typed;
+        EXPECT_EQ(saekjaSQuery(in).refusal, QString::fromUtf8("Leitartextinn inniheldur engin sýnileg tákn."));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SearchStoreTest, ::testing::ValuesIn(backends()),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 
