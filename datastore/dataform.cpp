@@ -6,6 +6,7 @@
 #include "datastore/pgserver.h"
 
 #include "foundation/eventlog.h"
+#include "foundation/programfault.h"
 #include "foundation/seams.h"
 
 #include <QFileInfo>
@@ -75,8 +76,10 @@ void TDataForm::wireEvents(Table &t)
 Table *TDataForm::table(const QString &name)
 {
     const TableDef *def = findTable(name);
-    if (!def)
+    if (!def) {
+        Report_fault(QStringLiteral("Töfluskrá"), tr8("Taflan %1 er ekki til í töfluskrá forritsins.").arg(name));
         return nullptr;
+    }
     for (auto &t : m_tables)
         if (t->def() == def)
             return t.get();

@@ -2,6 +2,8 @@
 // in tableread.cpp, writes in tablewrite.cpp, tableinsert.cpp and tableupdate.cpp.
 #include "datastore/table.h"
 
+#include "foundation/programfault.h"
+
 namespace glimra {
 
 const char *const kChangedByOther
@@ -17,6 +19,8 @@ Table::Table(Session *session, const QString &alias, const QString &tableName)
 {
     if (m_def)
         m_componentName = m_def->componentName;
+    else
+        nameFault(tr8("Taflan %1 er ekki til í töfluskrá forritsins.").arg(tableName));
     setIndexName(QString());
 }
 
@@ -24,7 +28,21 @@ Table::Table(Store *store, const QString &tableName) : m_directStore(store), m_d
 {
     if (m_def)
         m_componentName = m_def->componentName;
+    else
+        nameFault(tr8("Taflan %1 er ekki til í töfluskrá forritsins.").arg(tableName));
     setIndexName(QString());
+}
+
+void Table::nameFault(const QString &message) const
+{
+    Report_fault(QStringLiteral("Töfluskrá"), message);
+    auto *self = const_cast<Table *>(this);
+    self->m_lastError = message;
+}
+
+void Table::unknownField(const QString &field) const
+{
+    nameFault(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(tableName(), field));
 }
 
 Table::~Table()
@@ -65,8 +83,12 @@ bool Table::fail(const QString &message, QString *error)
 
 void Table::setFieldsToRead(const QStringList &fields)
 {
-    if (!isOpen())
-        m_readFields = fields;
+    if (isOpen())
+        return;
+    for (const QString &f : fields)
+        if (m_def && fieldPos(f) < 0)
+            unknownField(f);
+    m_readFields = fields;
 }
 
 void Table::setPageSizes(int first, int following)
@@ -79,8 +101,8 @@ bool Table::open(QString *error)
 {
     if (isOpen())
         return true;
-    if (!m_def)
-        return fail(tr8("Óþekkt tafla."), error);
+    if (!m_nameFault.isEmpty() || !m_def)
+        return fail(m_nameFault.isEmpty() ? m_lastError : m_nameFault, error);
     if (beforeOpen)
         beforeOpen(*this);
     Store *s = store();
@@ -163,16 +185,21 @@ bool Table::hasRecord() const
 bool Table::setIndexName(const QString &name, QString *error)
 {
     if (!m_def)
-        return fail(tr8("Óþekkt tafla."), error);
+        return fail(m_lastError, error);
     IndexDef ix;
     if (name.isEmpty()) {
         ix = m_def->primaryIndex();
     } else {
         const IndexDef *found = m_def->index(name);
-        if (!found)
-            return fail(tr8("Taflan %1 hefur engan lykil sem heitir %2.").arg(m_def->fileName, name), error);
+        if (!found) {
+            // Not left on the order it had: the table does not open until it gets one it has.
+            m_nameFault = tr8("Taflan %1 hefur engan lykil sem heitir %2.").arg(m_def->fileName, name);
+            nameFault(m_nameFault);
+            return fail(m_nameFault, error);
+        }
         ix = *found;
     }
+    m_nameFault.clear();
     m_indexName = name.isEmpty() ? QString() : ix.name;
     m_order.table = m_def;
     m_order.index = ix;

@@ -120,7 +120,10 @@ public:
     bool locate(const QString &field, const QVariant &value, QString *error = nullptr);
 
     // ---- Current record ------------------------------------------------------------------
-    // A stored or computed field; an invalid QVariant for an unknown name.
+    // A stored or computed field. A name the table does not have is a program fault (the event
+    // log, a message, a failing test) and reads as an invalid QVariant; it never passes for an
+    // empty field. The same holds for a table or index name the catalogue does not know (open
+    // then fails) and for a field of a filter, a locate, a read list or setValue.
     QVariant value(const QString &field) const;
     QString text(const QString &field) const;
     int integer(const QString &field) const;
@@ -128,7 +131,8 @@ public:
     bool logical(const QString &field) const;
     QByteArray bytes(const QString &field) const;
     bool isNull(const QString &field) const;
-    // While editing or inserting.
+    // While editing or inserting. A field the table does not have fails, and so does the post
+    // that follows: a record is never written without a value the caller meant it to have.
     bool setValue(const QString &field, const QVariant &value, QString *error = nullptr);
 
     bool append(QString *error = nullptr);
@@ -180,6 +184,9 @@ private:
         int limit = 100;
     };
     bool fail(const QString &message, QString *error);
+    // A name the catalogue does not know (see value()).
+    void nameFault(const QString &message) const;
+    void unknownField(const QString &field) const;
     // A read failed in the engine: loops end, failed() tells, the event log has the message.
     bool readFailed(const QString &message, QString *error = nullptr);
     void startRead() { m_failed = false; }
@@ -239,6 +246,8 @@ private:
     std::shared_ptr<const TablePlan> m_plan; // while open
     QHash<QByteArray, QString> m_sqlCache; // statement text per shape of read (this order and filter)
     mutable QHash<QString, int> m_fieldCache; // field name as asked -> position (-1 none)
+    QString m_nameFault; // an unknown table or index: open() fails with it
+    QString m_writeFault; // a field setValue could not set: the post fails with it
     int fieldPos(const QString &name) const;
 };
 

@@ -4,6 +4,7 @@
 #include "datastore/table.h"
 
 #include "foundation/eventlog.h"
+#include "foundation/programfault.h"
 
 #include <QSqlRecord>
 
@@ -26,8 +27,10 @@ bool Table::prepareRead(ReadQuery &q, char kind, const QString &head, const std:
         q.filter = &m_filter.terms;
     const SqlDialect &d = m_openStore->dialect();
     ReadSql r = readSql(d, m_order, q, false);
-    if (!r.ok())
+    if (!r.ok()) {
+        nameFault(r.error); // a field the table does not have, or more key values than the order
         return readFailed(r.error);
+    }
     // The statement text of a read of this shape: made the first time, then kept until the
     // order, filter or plan changes.
     const QByteArray shape = QByteArray(1, kind).append(q.backward ? '-' : '+').append(r.shape);
@@ -487,6 +490,7 @@ QVariant Table::value(const QString &field) const
             return QVariant();
         return c->compute([this](const QString &name) { return value(name); });
     }
+    unknownField(field);
     return QVariant();
 }
 
@@ -523,7 +527,9 @@ QByteArray Table::bytes(const QString &field) const { return value(field).toByte
 
 bool Table::isNull(const QString &field) const
 {
-    const int i = m_def ? m_def->fieldIndex(field) : -1;
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i < 0 && m_def && !m_def->computedField(field))
+        unknownField(field);
     if (i < 0 || !currentRow())
         return true;
     const QVariant v = rawValue(i);

@@ -26,8 +26,11 @@ bool Table::setValue(const QString &field, const QVariant &value, QString *error
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr8("Færslan er ekki í breytingu."), error);
     const int i = fieldPos(field);
-    if (i < 0)
-        return fail(tr8("Taflan %1 hefur ekkert svið sem heitir %2.").arg(m_def->fileName, field), error);
+    if (i < 0) {
+        unknownField(field);
+        m_writeFault = m_lastError;
+        return fail(m_writeFault, error);
+    }
     m_edit.values[i] = storedValue(m_def->fields[i], value, false);
     if (m_edit.loaded.size() <= size_t(i))
         m_edit.loaded.resize(size_t(i) + 1, false);
@@ -38,6 +41,7 @@ bool Table::setValue(const QString &field, const QVariant &value, QString *error
 
 void Table::cancel()
 {
+    m_writeFault.clear();
     if (m_state == State::Edit && m_openStore)
         m_openStore->unlockRecord(*m_def, m_edit.values.value(rowIdPos()).toLongLong());
     if (m_state == State::Edit || m_state == State::Insert)
@@ -48,6 +52,8 @@ void Table::cancel()
 
 bool Table::post(QString *error)
 {
+    if (!m_writeFault.isEmpty() && (m_state == State::Insert || m_state == State::Edit))
+        return fail(m_writeFault, error); // a value the caller meant the record to have is missing
     if (m_state == State::Insert)
         return postInsert(error);
     if (m_state == State::Edit)
@@ -105,7 +111,7 @@ bool Table::deleteRecord(QString *error)
 bool Table::emptyTable(QString *error)
 {
     if (!m_def)
-        return fail(tr8("Óþekkt tafla."), error);
+        return fail(m_lastError, error);
     Store *s = store();
     if (!s)
         return fail(tr8("Gagnasafnið %1 er ekki skilgreint.").arg(m_alias), error);
@@ -123,9 +129,11 @@ bool Table::emptyTable(QString *error)
 
 bool Table::saveBlobToFile(const QString &field, const QString &path, QString *error)
 {
-    const int i = m_def ? m_def->fieldIndex(field) : -1;
-    if (i < 0)
-        return fail(tr8("Ekkert svið heitir %1.").arg(field), error);
+    const int i = m_def ? fieldPos(field) : -1;
+    if (i < 0) {
+        unknownField(field);
+        return fail(m_lastError, error);
+    }
     if (!currentRow())
         return fail(
             tr8("Engin færsla er valin; skráin %1 var ekki skrifuð.").arg(QDir::toNativeSeparators(path)), error);

@@ -2,6 +2,7 @@
 #include "storefixture.h"
 
 #include "datastore/engine.h"
+#include "testsupport/fakes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -282,10 +283,12 @@ TEST_P(EngineTest, FiltersJoinTermsWithAnd)
     for (t.first(); !t.eof(); t.next())
         got << t.text(QStringLiteral("Texti"));
     EXPECT_EQ(got, (QStringList { "t4", "t7" }));
+    RecordedFaults faults;
     t.setFilter(Filter().where(QStringLiteral("nosuchfield"), FilterOp::Eq, 1));
     QString err;
     EXPECT_EQ(t.recordCount(&err), -1);
     EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(faults.texts.size(), 1) << "a program fault, not an empty result";
 }
 
 TEST_P(EngineTest, AppendEditPostCancelDelete)
