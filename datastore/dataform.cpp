@@ -2,6 +2,7 @@
 // the small look-ups. The upgrades are in dataupgrade.cpp, new stores in newstore.cpp.
 #include "datastore/dataform.h"
 #include "datastore/childrefund.h"
+#include "datastore/fields.h"
 #include "datastore/newstore.h"
 #include "datastore/pgserver.h"
 
@@ -265,8 +266,8 @@ int TDataForm::Next_patient_number()
     if (!s)
         return -1;
     const SqlDialect &d = s->dialect();
-    const TableDef *def = findTable(QStringLiteral("puniq.db"));
-    const QString p = d.quoteName(QStringLiteral("punique"));
+    const TableDef *def = findTable(db::puniq::table);
+    const QString p = d.quoteName(db::puniq::punique);
     const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
     QList<QVariantList> rows;
     QString err;
@@ -294,8 +295,8 @@ int TDataForm::Next_invoice_number(bool take, QString *error)
     bool ok = false;
     if (s) {
         const SqlDialect &d = s->dialect();
-        const QString t = d.quoteName(findTable(QStringLiteral("puniq.db"))->sqlName());
-        const QString n = d.quoteName(QStringLiteral("notunr"));
+        const QString t = d.quoteName(findTable(db::puniq::table)->sqlName());
+        const QString n = d.quoteName(db::puniq::notunr);
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QList<QVariantList> rows;
         ok = take ? s->exec(
@@ -321,8 +322,8 @@ void TDataForm::Set_invoice_number(int n, bool force)
     laesa();
     if (Store *s = dataStore()) {
         const SqlDialect &d = s->dialect();
-        const QString t = d.quoteName(findTable(QStringLiteral("puniq.db"))->sqlName());
-        const QString c = d.quoteName(QStringLiteral("notunr"));
+        const QString t = d.quoteName(findTable(db::puniq::table)->sqlName());
+        const QString c = d.quoteName(db::puniq::notunr);
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QString err;
         const bool ok = force
@@ -367,13 +368,13 @@ void TDataForm::eydauniq(Table &tab, int uniq)
 
 QString TDataForm::lookupsveit(const QString &pno)
 {
-    Table *t = table(QStringLiteral("PNUM.DB"));
+    Table *t = table(db::pnum::table);
     t->close();
     t->setIndexName(QString());
     QString result, err;
     if (t->open(&err)) {
         if (t->findKey({ pno }, &err)) {
-            result = t->text(QStringLiteral("Sveit"));
+            result = t->text(db::pnum::Sveit);
             const int space = result.indexOf(QLatin1Char(' '));
             if (space >= 0)
                 result.truncate(space);
@@ -387,14 +388,14 @@ QString TDataForm::lookupsveit(const QString &pno)
 
 QString TDataForm::lookuppnum(QString &sveit)
 {
-    Table *t = table(QStringLiteral("PNUM.DB"));
+    Table *t = table(db::pnum::table);
     t->close();
-    t->setIndexName(QStringLiteral("sveitx"));
+    t->setIndexName(db::pnum::ix::sveitx);
     QString num, err;
     if (t->open(&err)) {
         if (t->findNearest({ sveit }, &err) && t->hasRecord()) {
-            sveit = t->text(QStringLiteral("Sveit"));
-            num = t->text(QStringLiteral("Num"));
+            sveit = t->text(db::pnum::Sveit);
+            num = t->text(db::pnum::Num);
         }
         t->close();
     }
@@ -406,11 +407,11 @@ QString TDataForm::lookuppnum(QString &sveit)
 
 bool TDataForm::Endurgreidsla_barna(int aldur, double idag)
 {
-    Table *t = table(QStringLiteral("AldurBarna.db"));
+    Table *t = table(db::aldurbarna::table);
     t->close();
     const bool wasFiltered = t->filtered();
     const Filter previous = t->filter();
-    t->setFilter(Filter().where(QStringLiteral("Aldur"), FilterOp::Eq, aldur));
+    t->setFilter(Filter().where(db::aldurbarna::Aldur, FilterOp::Eq, aldur));
     t->setFiltered(true);
     bool result = false;
     QString err;

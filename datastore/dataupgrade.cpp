@@ -1,6 +1,7 @@
 // The data module's upgrades: uppfaera (older tables brought up to the current layout), the
 // index rebuild of ReIndex, and the one-time procedure-register flag upgrade.
 #include "datastore/dataform.h"
+#include "datastore/fields.h"
 
 #include "foundation/seams.h"
 
@@ -56,7 +57,7 @@ bool TDataForm::uppfaera(QString *error)
     if (m_config.reIndex)
         ReIndex();
     Store *s = dataStore();
-    if (!s || !s->hasTable(QStringLiteral("Patient.DB"))) {
+    if (!s || !s->hasTable(db::patient::table)) {
         const QString m = tr8("Fann ekki gögn! Er móðurstöð í sambandi?");
         Show_error(m);
         if (error)
@@ -65,8 +66,8 @@ bool TDataForm::uppfaera(QString *error)
     }
     TableMeta hold;
     QString err;
-    if (!s->hasTable(QStringLiteral("hold.db")) || !s->metadata(QStringLiteral("hold.db"), &hold, &err)
-        || (hold.field(QStringLiteral("Hold_efri")) && hold.field(QStringLiteral("Hold_efri"))->width == 48)) {
+    if (!s->hasTable(db::hold::table) || !s->metadata(db::hold::table, &hold, &err)
+        || (hold.field(db::hold::Hold_efri) && hold.field(db::hold::Hold_efri)->width == 48)) {
         Show_info(tr8("Skrár eru úreltar: vantar perio"));
         return true;
     }
@@ -149,7 +150,7 @@ bool TDataForm::upgradeSteps(QString *report, QString *error, bool *needed)
 
     // a: the documents table in Icelandic order
     {
-        const TableDef *def = findTable(QStringLiteral("FylgiSkj.DB"));
+        const TableDef *def = findTable(db::fylgiskj::table);
         TableMeta m;
         if (s->hasTable(def->fileName) && s->metadata(def->fileName, &m, error)
             && m.language != QLatin1String("iceland")) {
@@ -196,7 +197,7 @@ bool TDataForm::upgradeSteps(QString *report, QString *error, bool *needed)
     }
     // g: the long-texts table
     {
-        const TableDef *def = findTable(QStringLiteral("LTexti.db"));
+        const TableDef *def = findTable(db::ltexti::table);
         if (!s->hasTable(def->fileName)) {
             if (needed)
                 return wouldAct();
@@ -263,9 +264,9 @@ bool TDataForm::upgradeSteps(QString *report, QString *error, bool *needed)
         if (!s->createTable(*def, o, error))
             return false;
         if (def->fileName == QLatin1String("puniq.db")
-            && !s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
-                            .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("punique")),
-                                d.quoteName(QStringLiteral("notunr"))),
+            && !s->exec(
+                QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
+                    .arg(d.quoteName(def->sqlName()), d.quoteName(db::puniq::punique), d.quoteName(db::puniq::notunr)),
                 {}, error))
             return false;
         *report += tr8("Ný skrá: ") + def->fileName + QStringLiteral("\r\n");
@@ -338,7 +339,7 @@ int TDataForm::upgradedProcedureFlags(int oldFlags, const QString &num)
 
 bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
 {
-    Table *t = table(QStringLiteral("fee.db"));
+    Table *t = table(db::fee::table);
     t->close();
     t->setIndexName(QString());
     t->cancelRange();
@@ -352,16 +353,15 @@ bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
         int row = 0;
         for (t->first(); !t->eof(); t->next()) {
             ++row;
-            progress.step(t->text(QStringLiteral("num")) + QLatin1Char(' ') + t->text(QStringLiteral("description")),
-                row * 100 / (rows + 1));
+            progress.step(
+                t->text(db::fee::num) + QLatin1Char(' ') + t->text(db::fee::description), row * 100 / (rows + 1));
             if (progress.stopRequested()) {
                 stopped = true;
                 break;
             }
-            const int flags
-                = upgradedProcedureFlags(t->integer(QStringLiteral("flags")), t->text(QStringLiteral("num")));
-            if (flags != t->integer(QStringLiteral("flags"))) {
-                if (!t->edit(&err) || !t->setValue(QStringLiteral("flags"), flags, &err) || !t->post(&err)) {
+            const int flags = upgradedProcedureFlags(t->integer(db::fee::flags), t->text(db::fee::num));
+            if (flags != t->integer(db::fee::flags)) {
+                if (!t->edit(&err) || !t->setValue(db::fee::flags, flags, &err) || !t->post(&err)) {
                     t->cancel();
                     Show_error(err);
                     stopped = true;

@@ -2,6 +2,7 @@
 // local store gets the post-code list.
 #include "datastore/newstore.h"
 #include "datastore/dataform.h"
+#include "datastore/fields.h"
 #include "datastore/pgserver.h"
 
 #include "foundation/eventlog.h"
@@ -28,11 +29,10 @@ bool fillPostcodes(Store &store, QString *error)
     }
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
-    const TableDef *def = findTable(QStringLiteral("PNUM.DB"));
+    const TableDef *def = findTable(db::pnum::table);
     const SqlDialect &d = store.dialect();
     const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                            .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("Num")),
-                                d.quoteName(QStringLiteral("Sveit")));
+                            .arg(d.quoteName(def->sqlName()), d.quoteName(db::pnum::Num), d.quoteName(db::pnum::Sveit));
     bool header = true;
     while (!in.atEnd()) {
         const QString line = in.readLine();
@@ -77,11 +77,10 @@ bool buildStoreFile(const QString &folder, Folder which, QString *error)
         if (s) {
             ok = s->begin(true, error) == Store::BeginResult::Ok && s->createMissingTables(error);
             if (ok && which == Folder::Data) {
-                const TableDef *p = findTable(QStringLiteral("puniq.db"));
-                ok = s->exec(
-                    QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
-                        .arg(s->dialect().quoteName(p->sqlName()), s->dialect().quoteName(QStringLiteral("punique")),
-                            s->dialect().quoteName(QStringLiteral("notunr"))),
+                const TableDef *p = findTable(db::puniq::table);
+                ok = s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
+                                 .arg(s->dialect().quoteName(p->sqlName()), s->dialect().quoteName(db::puniq::punique),
+                                     s->dialect().quoteName(db::puniq::notunr)),
                     {}, error);
             }
             if (ok && which == Folder::Local)

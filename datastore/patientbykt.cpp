@@ -1,4 +1,5 @@
 #include "datastore/patientbykt.h"
+#include "datastore/fields.h"
 
 #include "datastore/dataform.h"
 
@@ -14,9 +15,9 @@ int Patient_by_kt(TDataForm &data, const QString &text, QString *error)
     t->setFiltered(false);
     int result = -1;
     QString err;
-    if (t->setIndexName(QStringLiteral("idx"), &err) && t->open(&err)) {
+    if (t->setIndexName(db::patient::ix::idx, &err) && t->open(&err)) {
         if (t->findKey({ text }, &err))
-            result = t->integer(QStringLiteral("punique"));
+            result = t->integer(db::patient::punique);
         else if (!t->failed())
             err.clear(); // no such patient
     }

@@ -2,6 +2,7 @@
 
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
+#include "datastore/fields.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
 #include "patients/unitofwork.h"
@@ -79,12 +80,9 @@ int writeNameEntries(Table &leit, const QString &name, int n, const QString &add
     for (const QString &variant : nameVariants(name)) {
         if (!leit.append(error))
             return -1;
-        leit.setValue(QStringLiteral("Name"), variant);
-        leit.setValue(QStringLiteral("Uniq"), n);
-        leit.setValue(QStringLiteral("Address0"), address);
-        leit.setValue(QStringLiteral("Postcode"), postcode);
-        leit.setValue(QStringLiteral("Id"), kennitala);
-        if (!leit.post(error)) {
+        if (!leit.setValue(db::leit::Name, variant, error) || !leit.setValue(db::leit::Uniq, n, error)
+            || !leit.setValue(db::leit::Address0, address, error) || !leit.setValue(db::leit::Postcode, postcode, error)
+            || !leit.setValue(db::leit::Id, kennitala, error) || !leit.post(error)) {
             leit.cancel();
             return -1;
         }
