@@ -1,4 +1,5 @@
 #include "tool/demo.h"
+#include "foundation/ansi.h"
 
 #include "card/procedures.h"
 #include "card/procedurestore.h"
@@ -7,6 +8,7 @@
 #include "chart/tooth/toothmodel.h"
 #include "chart/tooth/toothstore.h"
 #include "datastore/dataform.h"
+#include "datastore/unitofwork.h"
 #include "foundation/dates.h"
 #include "foundation/kennitala.h"
 #include "foundation/texthelpers.h"
@@ -43,6 +45,14 @@ using demo::BulkWriter;
 using Teeth = std::array<TannFaersla, kTennur>;
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
+
+// Gives the message (when asked for) and false.
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
 
 // ---- Random choices -----------------------------------------------------------------------
 class Rng {
@@ -456,7 +466,6 @@ private:
     bool writePatients(QString *error);
     bool writeEnd(QString *error);
     // Runs work as one unit of work under the folder lock: all of it is stored or none.
-    bool inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error);
     bool say(const QString &line, int percent);
     int addLine(Patient &p, int day, int practitioner, int feeClass, const QString &num, int tooth = 255,
         int surfaces = 0, int qty = 1);
@@ -581,22 +590,22 @@ bool Generator::fillRegister(QString *error)
     }
     // The insurer's tariff as "Gera Taxta" leaves it: its number and the minister's tariff on
     // every procedure the insurer pays for.
-    const bool stored = inUnit(
-        [&] {
-            for (Adgerd &a : rows) {
-                if (a.fee1 > 0) {
-                    a.radherra = a.fee1;
-                    a.trnum = a.num.left(5);
-                    if (!reg.geyma(a, error))
-                        return false;
-                }
-                m_register.byNum.insert(a.num, a);
+    {
+        UnitOfWork unit(*m_data);
+        if (!unit.locked())
+            return fail(error, tr8("Gat ekki læst gögnunum."));
+        for (Adgerd &a : rows) {
+            if (a.fee1 > 0) {
+                a.radherra = a.fee1;
+                a.trnum = a.num.left(5);
+                if (!reg.geyma(a, error))
+                    return false; // the unit gives back what it wrote
             }
-            return true;
-        },
-        tr8("Gat ekki vistað aðgerðaskrána."), error);
-    if (!stored)
-        return false;
+            m_register.byNum.insert(a.num, a);
+        }
+        if (!unit.commit())
+            return fail(error, tr8("Gat ekki vistað aðgerðaskrána."));
+    }
     m_register.serfr1 = quint32(m_practitioners.isEmpty() ? 0 : m_practitioners.first().specialties);
     m_counts.insert(QStringLiteral("fee.db"), rows.size());
     return true;
@@ -1038,9 +1047,8 @@ void Generator::makeVisits(Patient &p)
             }
         }
         if (takesStatus && r.chance(0.3))
-            p.documents << QVariantList { p.uniq, kSkjalTegundStatus, 0, day, 0, 0,
-                eldriStatusTexti(p.teeth).toLatin1(), tr8("Status ") + Day_text(day),
-                QStringLiteral("Status_") + Day_text_ddmmyyyy(day) };
+            p.documents << QVariantList { p.uniq, kSkjalTegundStatus, 0, day, 0, 0, toAnsi(eldriStatusTexti(p.teeth)),
+                tr8("Status ") + Day_text(day), QStringLiteral("Status_") + Day_text_ddmmyyyy(day) };
         p.lastVisit = day;
         first = false;
 
@@ -1343,25 +1351,6 @@ bool Generator::writeEnd(QString *error)
     return true;
 }
 
-bool Generator::inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error)
-{
-    if (!m_data->laesa()) {
-        if (error)
-            *error = tr8("Gat ekki læst gögnunum.");
-        return false;
-    }
-    if (!work()) {
-        m_data->afturkalla();
-        return false;
-    }
-    if (!m_data->aflaesa()) {
-        if (error)
-            *error = saveFailed;
-        return false;
-    }
-    return true;
-}
-
 bool Generator::run(DemoReport *report, QString *error)
 {
     QElapsedTimer clock;
@@ -1412,8 +1401,15 @@ bool Generator::run(DemoReport *report, QString *error)
             return false;
         for (int u = done + 1; u <= upto; ++u)
             makePatient(u);
-        if (!inUnit([&] { return writePatients(error); }, tr8("Gat ekki vistað sjúklingana."), error))
-            return false;
+        {
+            UnitOfWork unit(*m_data);
+            if (!unit.locked())
+                return fail(error, tr8("Gat ekki læst gögnunum."));
+            if (!writePatients(error))
+                return false;
+            if (!unit.commit())
+                return fail(error, tr8("Gat ekki vistað sjúklingana."));
+        }
         Store *ls = m_data->localStore();
         if (ls->begin(false, error) != Store::BeginResult::Ok)
             return false;
@@ -1430,8 +1426,15 @@ bool Generator::run(DemoReport *report, QString *error)
 
     if (!say(tr8("Dagbók, biðlisti og töflur"), 90))
         return false;
-    if (!inUnit([&] { return writeEnd(error); }, tr8("Gat ekki vistað dagbókina."), error))
-        return false;
+    {
+        UnitOfWork unit(*m_data);
+        if (!unit.locked())
+            return fail(error, tr8("Gat ekki læst gögnunum."));
+        if (!writeEnd(error))
+            return false;
+        if (!unit.commit())
+            return fail(error, tr8("Gat ekki vistað dagbókina."));
+    }
     // The working list of the giro slips and labels (local folder).
     {
         Store *ls = m_data->localStore();

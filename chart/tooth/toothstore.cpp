@@ -1,4 +1,5 @@
 #include "chart/tooth/toothstore.h"
+#include "foundation/ansi.h"
 
 #include "datastore/catalogue.h"
 #include "datastore/engine.h"
@@ -90,8 +91,8 @@ bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString 
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    return innanLaesingar(
-        t,
+    return UnitOfWork::run(
+        t.lock(),
         [&] {
             Table tab(t.session, t.alias, kPatient);
             if (!openOnPatient(tab, punique, villa))
@@ -113,9 +114,9 @@ bool geymaEldriStatus(
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    const QByteArray blob = eldriStatusTexti(tennur).toLatin1();
-    return innanLaesingar(
-        t,
+    const QByteArray blob = toAnsi(eldriStatusTexti(tennur));
+    return UnitOfWork::run(
+        t.lock(),
         [&] {
             Table tab(t.session, t.alias, kFylgiSkj);
             if (!tab.open(villa) || !tab.append(villa))
@@ -180,7 +181,7 @@ std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const Gagna
     }
     const QByteArray blob = tab.bytes(QStringLiteral("Blob"));
     tab.close();
-    return lesaEldriStatus(QString::fromLatin1(blob));
+    return lesaEldriStatus(fromAnsi(blob));
 }
 
 void installToothTexts()
