@@ -131,6 +131,12 @@ bool Adgerdaskra::finnaAdgerd(const QString &num, Adgerd *out, QString *villa)
             if (!t.open(villa))
                 return false;
             found = findExact(t, QStringLiteral("num"), num);
+            if (t.failed()) {
+                // Could not be read: not "no such procedure".
+                if (villa)
+                    *villa = t.lastError();
+                return false;
+            }
             if (found && out)
                 *out = lesaAdgerd(t);
             t.close();
