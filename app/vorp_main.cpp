@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "datastore/ui/tprogresswindow.h"
 #include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "patients/ui/mainformhost.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     glimra::installServerPasswordFile();
     glimra::installDataStoreHooks();
     glimra::registerPrintEngine();
+    glimra::installProgressWindow();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
     int code = 0;

@@ -106,6 +106,13 @@ bool opnaOgLesaAllar(Table &t, QList<Adgerd> *rows, QString *villa)
         return false;
     for (bool more = t.first(); more && !t.eof(); more = t.next())
         rows->append(lesaAdgerd(t));
+    if (t.failed()) {
+        // Not every row could be read: no part of the register is taken for the whole.
+        rows->clear();
+        if (villa)
+            *villa = t.lastError();
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -115,18 +122,27 @@ bool Adgerdaskra::finnaAdgerd(const QString &num, Adgerd *out, QString *villa)
     if (!m_t.gild())
         return notOpen(villa);
     bool found = false;
-    innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        t.setReadOnly(true);
-        t.setIndexName(QStringLiteral("feenumx"));
-        if (!t.open(villa))
-            return false;
-        found = findExact(t, QStringLiteral("num"), num);
-        if (found && out)
-            *out = lesaAdgerd(t);
-        t.close();
-        return true;
-    });
+    UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            t.setReadOnly(true);
+            t.setIndexName(QStringLiteral("feenumx"));
+            if (!t.open(villa))
+                return false;
+            found = findExact(t, QStringLiteral("num"), num);
+            if (t.failed()) {
+                // Could not be read: not "no such procedure".
+                if (villa)
+                    *villa = t.lastError();
+                return false;
+            }
+            if (found && out)
+                *out = lesaAdgerd(t);
+            t.close();
+            return true;
+        },
+        false);
     return found;
 }
 
@@ -147,16 +163,19 @@ QString Adgerdaskra::effectHeiti(int code)
     if (!m_t.gild())
         return QString();
     QString name;
-    innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kEffect);
-        t.setReadOnly(true);
-        if (!t.open())
-            return false;
-        if (t.locate(QStringLiteral("effect"), code))
-            name = rtrim(t.text(QStringLiteral("text")));
-        t.close();
-        return true;
-    });
+    UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            Table t(m_t.session, m_t.alias, kEffect);
+            t.setReadOnly(true);
+            if (!t.open())
+                return false;
+            if (t.locate(QStringLiteral("effect"), code))
+                name = rtrim(t.text(QStringLiteral("text")));
+            t.close();
+            return true;
+        },
+        false);
     return name;
 }
 
@@ -167,16 +186,25 @@ QList<QPair<int, QString>> Adgerdaskra::effectListi(QString *villa)
         notOpen(villa);
         return list;
     }
-    innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kEffect);
-        t.setReadOnly(true);
-        if (!t.open(villa))
-            return false;
-        for (bool more = t.first(); more && !t.eof(); more = t.next())
-            list.append({ t.integer(QStringLiteral("effect")), rtrim(t.text(QStringLiteral("text"))) });
-        t.close();
-        return true;
-    });
+    UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            Table t(m_t.session, m_t.alias, kEffect);
+            t.setReadOnly(true);
+            if (!t.open(villa))
+                return false;
+            for (bool more = t.first(); more && !t.eof(); more = t.next())
+                list.append({ t.integer(QStringLiteral("effect")), rtrim(t.text(QStringLiteral("text"))) });
+            if (t.failed()) {
+                list.clear();
+                if (villa)
+                    *villa = t.lastError();
+                return false;
+            }
+            t.close();
+            return true;
+        },
+        false);
     std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return list;
 }
@@ -186,21 +214,24 @@ std::optional<SiTaxtaRod> Adgerdaskra::siTaxti(const QString &tafla, const QStri
     if (!m_t.gild() || !isInsurerPriceTable(tafla))
         return std::nullopt;
     std::optional<SiTaxtaRod> row;
-    innanLaesingar(m_t, [&] {
-        if (!m_t.session->store(m_t.alias)->hasTable(tafla))
-            return true; // no insurer table in this data folder: the number is not in it
-        Table t(m_t.session, m_t.alias, tafla);
-        t.setReadOnly(true);
-        t.setIndexName(QStringLiteral("lykillx"));
-        if (!t.open())
-            return false;
-        if (findExact(t, QStringLiteral("Lykill"), lykill))
-            row = SiTaxtaRod { rtrim(t.text(QStringLiteral("Lykill"))), rtrim(t.text(QStringLiteral("Heiti"))),
-                t.text(QString::fromUtf8("Verð")).trimmed(), t.text(QStringLiteral("SF")).trimmed(),
-                rtrim(t.text(QStringLiteral("Athugasemdir"))) };
-        t.close();
-        return true;
-    });
+    UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            if (!m_t.session->store(m_t.alias)->hasTable(tafla))
+                return true; // no insurer table in this data folder: the number is not in it
+            Table t(m_t.session, m_t.alias, tafla);
+            t.setReadOnly(true);
+            t.setIndexName(QStringLiteral("lykillx"));
+            if (!t.open())
+                return false;
+            if (findExact(t, QStringLiteral("Lykill"), lykill))
+                row = SiTaxtaRod { rtrim(t.text(QStringLiteral("Lykill"))), rtrim(t.text(QStringLiteral("Heiti"))),
+                    t.text(QString::fromUtf8("Verð")).trimmed(), t.text(QStringLiteral("SF")).trimmed(),
+                    rtrim(t.text(QStringLiteral("Athugasemdir"))) };
+            t.close();
+            return true;
+        },
+        false);
     return row;
 }
 
@@ -226,17 +257,25 @@ bool Adgerdaskra::Endurgreidsla_barna(int aldur, double idag)
     if (!m_t.gild())
         return false;
     QList<AldurBarnaRod> rows;
-    innanLaesingar(m_t, [&] {
-        if (!m_t.session->store(m_t.alias)->hasTable(kAldurBarna))
+    UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            if (!m_t.session->store(m_t.alias)->hasTable(kAldurBarna))
+                return true;
+            Table t(m_t.session, m_t.alias, kAldurBarna);
+            t.setReadOnly(true);
+            if (!t.open())
+                return false;
+            rows = lesaAldurBarna(t);
+            if (t.failed()) {
+                rows.clear(); // a rule read in part is no rule
+                Show_error(t.lastError());
+                return false;
+            }
+            t.close();
             return true;
-        Table t(m_t.session, m_t.alias, kAldurBarna);
-        t.setReadOnly(true);
-        if (!t.open())
-            return false;
-        rows = lesaAldurBarna(t);
-        t.close();
-        return true;
-    });
+        },
+        false);
     return endurgreidslaBarna(rows, aldur, idag);
 }
 
@@ -245,15 +284,18 @@ bool Adgerdaskra::allar(QList<Adgerd> *out, QString *villa)
     out->clear();
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(m_t, [&] {
-        Table t(m_t.session, m_t.alias, kFee);
-        t.setReadOnly(true);
-        t.setPageSizes(1000, 2000);
-        if (!opnaOgLesaAllar(t, out, villa))
-            return false;
-        t.close();
-        return true;
-    });
+    return UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            Table t(m_t.session, m_t.alias, kFee);
+            t.setReadOnly(true);
+            t.setPageSizes(1000, 2000);
+            if (!opnaOgLesaAllar(t, out, villa))
+                return false;
+            t.close();
+            return true;
+        },
+        false);
 }
 
 bool Adgerdaskra::geyma(const Adgerd &a, QString *villa)
@@ -262,8 +304,8 @@ bool Adgerdaskra::geyma(const Adgerd &a, QString *villa)
         return true;
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(
-        m_t,
+    return UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Table t(m_t.session, m_t.alias, kFee);
             t.setIndexName(QStringLiteral("feenumx"));
@@ -287,8 +329,8 @@ bool Adgerdaskra::eyda(const QString &num, QString *villa)
 {
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(
-        m_t,
+    return UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Table t(m_t.session, m_t.alias, kFee);
             t.setIndexName(QStringLiteral("feenumx"));
@@ -362,8 +404,8 @@ bool Adgerdaskra::breytaVerdi(int c, const QString &prosenta, const QString &ein
         return notOpen(villa);
     bool stopped = false;
     int n = 0;
-    const bool ok = innanLaesingar(
-        m_t,
+    const bool ok = UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Table t(m_t.session, m_t.alias, kFee);
             QList<Adgerd> rows;
@@ -395,8 +437,8 @@ bool Adgerdaskra::afrita(int dest, int src, int *fjoldi, QString *villa)
     if (!m_t.gild())
         return notOpen(villa);
     int n = 0;
-    const bool ok = innanLaesingar(
-        m_t,
+    const bool ok = UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Table t(m_t.session, m_t.alias, kFee);
             QList<Adgerd> rows;
@@ -443,8 +485,8 @@ bool Adgerdaskra::geraTaxta(const QString &grunnSkra, const QString &prosenta, c
 
     bool stopped = false;
     int n = 0;
-    const bool ok = innanLaesingar(
-        m_t,
+    const bool ok = UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Table t(m_t.session, m_t.alias, kFee);
             QList<Adgerd> rows;
@@ -515,33 +557,42 @@ bool Adgerdaskra::lesaToflu(const QString &tafla, QStringList *dalkar, QList<QSt
     radir->clear();
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(m_t, [&] {
-        if (!m_t.session->store(m_t.alias)->hasTable(tafla))
-            return true;
-        Table t(m_t.session, m_t.alias, tafla);
-        t.setReadOnly(true);
-        if (!t.open(villa))
-            return false;
-        for (bool more = t.first(); more && !t.eof(); more = t.next()) {
-            QStringList row;
-            if (age) {
-                row << (t.isNull(dalkar->at(0)) ? QString() : QString::number(t.integer(dalkar->at(0))));
-                row << (t.isNull(dalkar->at(1)) ? QString() : numberText(t.number(dalkar->at(1))));
-                if (t.isNull(dalkar->at(2))) {
-                    row << QString();
+    return UnitOfWork::run(
+        m_t.lock(),
+        [&] {
+            if (!m_t.session->store(m_t.alias)->hasTable(tafla))
+                return true;
+            Table t(m_t.session, m_t.alias, tafla);
+            t.setReadOnly(true);
+            if (!t.open(villa))
+                return false;
+            for (bool more = t.first(); more && !t.eof(); more = t.next()) {
+                QStringList row;
+                if (age) {
+                    row << (t.isNull(dalkar->at(0)) ? QString() : QString::number(t.integer(dalkar->at(0))));
+                    row << (t.isNull(dalkar->at(1)) ? QString() : numberText(t.number(dalkar->at(1))));
+                    if (t.isNull(dalkar->at(2))) {
+                        row << QString();
+                    } else {
+                        const double d = t.number(dalkar->at(2));
+                        row << QString(Day_text_dd_mm_yyyy(int(std::floor(d)))).trimmed();
+                    }
                 } else {
-                    const double d = t.number(dalkar->at(2));
-                    row << QString(Day_text_dd_mm_yyyy(int(std::floor(d)))).trimmed();
+                    for (const QString &c : *dalkar)
+                        row << rtrim(t.text(c));
                 }
-            } else {
-                for (const QString &c : *dalkar)
-                    row << rtrim(t.text(c));
+                radir->append(row);
             }
-            radir->append(row);
-        }
-        t.close();
-        return true;
-    });
+            if (t.failed()) {
+                radir->clear();
+                if (villa)
+                    *villa = t.lastError();
+                return false;
+            }
+            t.close();
+            return true;
+        },
+        false);
 }
 
 bool Adgerdaskra::skrifaToflu(const QString &tafla, const QList<QStringList> &radir, QString *villa)
@@ -587,8 +638,8 @@ bool Adgerdaskra::skrifaToflu(const QString &tafla, const QList<QStringList> &ra
     }
     if (!m_t.gild())
         return notOpen(villa);
-    return innanLaesingar(
-        m_t,
+    return UnitOfWork::run(
+        m_t.lock(),
         [&] {
             Store *store = m_t.session->store(m_t.alias);
             if (!store->hasTable(tafla)) {

@@ -104,8 +104,8 @@ bool fyllaByrjunargogn(const GagnaTenging &t, const QString &resourcesFolder, in
         return false;
     }
     int added = 0;
-    const bool ok = innanLaesingar(
-        t,
+    const bool ok = UnitOfWork::run(
+        t.lock(),
         [&] {
             Table fee(t.session, t.alias, QStringLiteral("fee.db"));
             if (!fee.open(villa))

@@ -11,9 +11,29 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstddef>
 #include <functional>
 
 namespace glimra {
+
+// A table, field or index name fixed when the program is built (the constants of fields.h). It
+// converts to a QString that wraps the text where it lies, without copying it.
+class Name {
+public:
+    template <std::size_t N>
+    consteval Name(const char16_t (&text)[N]) : m_text(text), m_size(N - 1)
+    {
+    }
+    operator QString() const
+    {
+        return QString::fromRawData(reinterpret_cast<const QChar *>(m_text), qsizetype(m_size));
+    }
+    QString toString() const { return *this; }
+
+private:
+    const char16_t *m_text;
+    std::size_t m_size;
+};
 
 enum class FieldType {
     Text, // Text(n): at most n characters, trailing spaces not significant

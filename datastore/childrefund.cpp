@@ -1,5 +1,6 @@
 #include "datastore/childrefund.h"
 #include "datastore/engine.h"
+#include "datastore/fields.h"
 
 namespace glimra {
 
@@ -22,8 +23,8 @@ bool endurgreidslaBarna(const QList<AldurBarnaRod> &rows, int aldur, double idag
 QList<AldurBarnaRod> lesaAldurBarna(Table &t)
 {
     QList<AldurBarnaRod> rows;
-    const QString aldur = QStringLiteral("Aldur"), hlutfall = QStringLiteral("Hlutfall");
-    const QString gildir = QString::fromUtf8("Gildir_frá");
+    const QString aldur = db::aldurbarna::Aldur, hlutfall = db::aldurbarna::Hlutfall;
+    const QString gildir = db::aldurbarna::Gildir_fra;
     for (bool more = t.first(); more && !t.eof(); more = t.next()) {
         AldurBarnaRod r;
         r.aldur = t.isNull(aldur) ? -1 : t.integer(aldur);

@@ -1,15 +1,16 @@
+// The data module: binding the folders, the folder lock (units of work), the number counters and
+// the small look-ups. The upgrades are in dataupgrade.cpp, new stores in newstore.cpp.
 #include "datastore/dataform.h"
 #include "datastore/childrefund.h"
+#include "datastore/fields.h"
+#include "datastore/newstore.h"
 #include "datastore/pgserver.h"
 
 #include "foundation/eventlog.h"
+#include "foundation/programfault.h"
 #include "foundation/seams.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 namespace glimra {
 
@@ -26,126 +27,6 @@ int textToInt(const QString &text)
     bool ok = false;
     int n = t.startsWith(QLatin1Char('$')) ? t.mid(1).toInt(&ok, 16) : t.toInt(&ok);
     return ok ? n : 0;
-}
-
-bool fillPostcodes(Store &store, QString *error)
-{
-    const QString path = postcodesFile();
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Log_event(QStringLiteral("DataForm"), tr8("Póstnúmeraskrá fannst ekki: %1").arg(path));
-        return true; // the local store works without it; the look-ups then find nothing
-    }
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    const TableDef *def = findTable(QStringLiteral("PNUM.DB"));
-    const SqlDialect &d = store.dialect();
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                            .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("Num")),
-                                d.quoteName(QStringLiteral("Sveit")));
-    bool header = true;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (header) {
-            header = false;
-            if (line.startsWith(QLatin1String("Num"), Qt::CaseInsensitive))
-                continue;
-        }
-        const int semi = line.indexOf(QLatin1Char(';'));
-        if (semi <= 0)
-            continue;
-        if (!store.exec(sql, { line.left(semi).trimmed().left(4), line.mid(semi + 1).trimmed().left(30) }, error))
-            return false;
-    }
-    return true;
-}
-
-// Builds a new store file beside the final name and moves it into place only when complete.
-bool buildStoreFile(const QString &folder, Folder which, QString *error)
-{
-    const StoreLocation final = StoreLocation::sqliteFolder(folder, which);
-    if (!QFileInfo(folder).isDir()) {
-        if (error)
-            *error = tr8("Mappan %1 finnst ekki.").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    if (QFileInfo::exists(final.path)) {
-        if (error)
-            *error
-                = tr8("Gagnaskráin %1 er þegar til; henni er ekki breytt.").arg(QDir::toNativeSeparators(final.path));
-        return false;
-    }
-    StoreLocation temp = final;
-    temp.path += QStringLiteral(".new");
-    QFile::remove(temp.path);
-    QFile::remove(temp.path + QStringLiteral("-journal"));
-    bool ok = false;
-    {
-        std::unique_ptr<Store> s = Store::open(temp, which, Store::OpenMode::Create, error);
-        if (s) {
-            ok = s->begin(true, error) == Store::BeginResult::Ok && s->createMissingTables(error);
-            if (ok && which == Folder::Data) {
-                const TableDef *p = findTable(QStringLiteral("puniq.db"));
-                ok = s->exec(
-                    QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
-                        .arg(s->dialect().quoteName(p->sqlName()), s->dialect().quoteName(QStringLiteral("punique")),
-                            s->dialect().quoteName(QStringLiteral("notunr"))),
-                    {}, error);
-            }
-            if (ok && which == Folder::Local)
-                ok = fillPostcodes(*s, error);
-            if (ok)
-                ok = s->commit(error);
-            else
-                s->rollback();
-        }
-    }
-    if (ok && !QFile::rename(temp.path, final.path)) {
-        ok = false;
-        if (error)
-            *error = tr8("Gat ekki búið til gagnaskrána %1.").arg(QDir::toNativeSeparators(final.path));
-    }
-    if (!ok) {
-        QFile::remove(temp.path);
-        QFile::remove(temp.path + QStringLiteral("-journal"));
-    }
-    return ok;
-}
-
-// S of the procedure-register flag upgrade for procedure number n.
-int specialtyBits(int n)
-{
-    auto in = [n](std::initializer_list<int> list) { return std::find(list.begin(), list.end(), n) != list.end(); };
-    if (n >= 0 && n <= 99)
-        return 255;
-    if (n >= 100 && n <= 199) {
-        if (in({ 101, 104, 105, 125, 126 }))
-            return 37;
-        if ((n >= 108 && n <= 111) || (n >= 115 && n <= 119))
-            return 33;
-        if (in({ 120, 121 }))
-            return 39;
-        return 0;
-    }
-    if (n >= 200 && n <= 299)
-        return in({ 260, 261 }) ? 35 : 33;
-    if (n >= 300 && n <= 399)
-        return in({ 301, 305, 306, 330, 355 }) ? 35 : 34;
-    if (n >= 400 && n <= 499)
-        return in({ 435, 455 }) ? 6 : 4;
-    if (n >= 500 && n <= 599)
-        return ((n >= 526 && n <= 528) || n == 530 || n == 531) ? 42 : 40;
-    if (n >= 600 && n <= 699)
-        return ((n >= 601 && n <= 608) || n == 610 || (n >= 615 && n <= 652)) ? 49 : 16;
-    if (n >= 700 && n <= 799)
-        return n == 723 ? 24 : 16;
-    if (n == 921 || n == 922)
-        return 28;
-    if (n == 924)
-        return 8;
-    if (n == 926)
-        return 255;
-    return 0;
 }
 
 } // namespace
@@ -196,8 +77,10 @@ void TDataForm::wireEvents(Table &t)
 Table *TDataForm::table(const QString &name)
 {
     const TableDef *def = findTable(name);
-    if (!def)
+    if (!def) {
+        Report_fault(QStringLiteral("Töfluskrá"), tr8("Taflan %1 er ekki til í töfluskrá forritsins.").arg(name));
         return nullptr;
+    }
     for (auto &t : m_tables)
         if (t->def() == def)
             return t.get();
@@ -287,224 +170,6 @@ void TDataForm::loka()
     m_databaseOpen = false;
 }
 
-bool TDataForm::uppfaera(QString *error)
-{
-    m_upgradeReport.clear();
-    if (m_config.reIndex)
-        ReIndex();
-    Store *s = dataStore();
-    if (!s || !s->hasTable(QStringLiteral("Patient.DB"))) {
-        const QString m = tr8("Fann ekki gögn! Er móðurstöð í sambandi?");
-        Show_error(m);
-        if (error)
-            *error = m;
-        return false;
-    }
-    TableMeta hold;
-    QString err;
-    if (!s->hasTable(QStringLiteral("hold.db")) || !s->metadata(QStringLiteral("hold.db"), &hold, &err)
-        || (hold.field(QStringLiteral("Hold_efri")) && hold.field(QStringLiteral("Hold_efri"))->width == 48)) {
-        Show_info(tr8("Skrár eru úreltar: vantar perio"));
-        return true;
-    }
-    if (s->readOnly())
-        return true;
-    QString report;
-    const Store::BeginResult b = s->begin(true, &err);
-    if (b != Store::BeginResult::Ok || !upgradeSteps(&report, &err)) {
-        s->rollback();
-        const QString m = tr8("Villa við uppfærslu gagna:\r\n") + err;
-        Show_error(m);
-        if (error)
-            *error = m;
-        return false;
-    }
-    if (!s->commit(&err)) {
-        const QString m = tr8("Villa við uppfærslu gagna:\r\n") + err;
-        Show_error(m);
-        if (error)
-            *error = m;
-        return false;
-    }
-    m_upgradeReport = report;
-    if (!report.isEmpty())
-        Show_info(tr8("Skrár uppfærðar:\r\n") + report);
-    return true;
-}
-
-bool TDataForm::upgradeSteps(QString *report, QString *error)
-{
-    Store *s = dataStore();
-    const SqlDialect &d = s->dialect();
-    QSqlDatabase db = s->database();
-    auto lacks = [&](const char *table, const char *field) {
-        const TableDef *def = findTable(QString::fromUtf8(table));
-        return s->hasTable(def->fileName) && !s->columnsOf(*def).contains(QString::fromUtf8(field).toLower());
-    };
-    auto add = [&](const char *table, const char *field) {
-        const TableDef *def = findTable(QString::fromUtf8(table));
-        return s->execDirect(d.addColumn(*def, *def->field(QString::fromUtf8(field))), error);
-    };
-    auto lacksIndex = [&](const char *table, const char *index) {
-        const TableDef *def = findTable(QString::fromUtf8(table));
-        TableMeta m;
-        QString e;
-        return s->hasTable(def->fileName) && s->metadata(def->fileName, &m, &e) && !m.index(QString::fromUtf8(index));
-    };
-    auto addIndex = [&](const char *table, const char *index) {
-        const TableDef *def = findTable(QString::fromUtf8(table));
-        return s->execDirect(d.createIndex(*def, *def->index(QString::fromUtf8(index))), error);
-    };
-
-    // a: the documents table in Icelandic order
-    {
-        const TableDef *def = findTable(QStringLiteral("FylgiSkj.DB"));
-        TableMeta m;
-        if (s->hasTable(def->fileName) && s->metadata(def->fileName, &m, error)
-            && m.language != QLatin1String("iceland")) {
-            if (!d.changeLanguage(db, *def, true, error))
-                return false;
-            s->schemaChanged();
-            *report += tr8("Stafasett fylgiskjalaskráar var ") + m.language + QStringLiteral("\r\n");
-        }
-    }
-    struct Step {
-        const char *table;
-        const char *field;
-        const char *line;
-    };
-    const Step early[] = {
-        { "Lyf.db", "notkun", "Nýtt svið lyf.db: notkun\r\n" },
-        { "fee.db", "radherra", "Nýtt svið fee.db: Ráðherrataxti\r\n" },
-        { "fee.db", "trnum", "Nýtt svið fee.db: TRnum\r\n" },
-        { "Patient.DB", "trpros", "Nýtt svið patient.db: TRpros\r\n" },
-    };
-    for (const Step &st : early) {
-        if (lacks(st.table, st.field)) {
-            if (!add(st.table, st.field))
-                return false;
-            *report += QString::fromUtf8(st.line);
-        }
-    }
-    // f: e-mail, and the mobile phone that came with it
-    if (lacks("Patient.DB", "email")) {
-        if (!add("Patient.DB", "email"))
-            return false;
-        *report += tr8("Nýtt svið patient.db: email\r\n");
-        if (lacks("Patient.DB", "gsm")) {
-            if (!add("Patient.DB", "gsm"))
-                return false;
-            *report += tr8("Nýtt svið patient.db: gsm\r\n");
-        }
-    }
-    // g: the long-texts table
-    {
-        const TableDef *def = findTable(QStringLiteral("LTexti.db"));
-        if (!s->hasTable(def->fileName)) {
-            CreateOptions o;
-            o.icelandic = true;
-            if (!s->createTable(*def, o, error))
-                return false;
-            *report += tr8("Ný skrá: LTexti.db\r\n");
-        }
-    }
-    // h: the appointment book's patient index
-    if (lacksIndex("dagbok.DB", "uniq2x")) {
-        if (!addIndex("dagbok.DB", "uniq2x"))
-            return false;
-        *report += tr8("Nýr index Dagbók.db: uniq2x\r\n");
-    }
-    if (lacks("dagbok.DB", "gefid")) {
-        if (!add("dagbok.DB", "gefid"))
-            return false;
-        *report += tr8("Nýtt svið dagbok.db: \"gefid\" (dags tími gefinn)\r\n");
-    }
-    if (lacks("Patient.DB", "gsmop")) {
-        if (!add("Patient.DB", "gsmop"))
-            return false;
-        *report += tr8("Nýtt svið patient.db: gsmop\r\n");
-    }
-    if (lacks("faerslur.DB", "numer")) {
-        if (!add("faerslur.DB", "numer"))
-            return false;
-        if (lacksIndex("faerslur.DB", "uniq2x") && !addIndex("faerslur.DB", "uniq2x"))
-            return false;
-        *report += tr8("Nýtt svið faerslur.db: numer\r\n");
-    }
-    if (lacks("Patient.DB", "tooth_format")) {
-        if (!add("Patient.DB", "tooth_format"))
-            return false;
-        *report += tr8("Nýtt svið patient.db: tooth_format\r\n");
-    }
-    if (lacks("puniq.db", "notunr")) {
-        if (!add("puniq.db", "notunr"))
-            return false;
-        *report += tr8("Nýtt svið puniq.db: nótunúmer\r\n");
-    }
-    // Tables of later versions that an older store lacks altogether.
-    for (const TableDef *def : tablesOf(Folder::Data)) {
-        if (s->hasTable(def->fileName))
-            continue;
-        CreateOptions o;
-        o.icelandic = def->icelandic;
-        if (!s->createTable(*def, o, error))
-            return false;
-        if (def->fileName == QLatin1String("puniq.db")
-            && !s->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 0)")
-                            .arg(d.quoteName(def->sqlName()), d.quoteName(QStringLiteral("punique")),
-                                d.quoteName(QStringLiteral("notunr"))),
-                {}, error))
-            return false;
-        *report += tr8("Ný skrá: ") + def->fileName + QStringLiteral("\r\n");
-    }
-    return true;
-}
-
-QString TDataForm::ReIndex()
-{
-    QString rebuilt, others;
-    for (auto &t : m_tables) {
-        const TableDef *def = t->def();
-        if (def->componentName == QLatin1String("ThjodskraTable"))
-            continue;
-        Store *s = t->store();
-        if (!s || !s->hasTable(def->fileName))
-            continue;
-        const bool wasOpen = t->isOpen();
-        const QString previous = t->indexName();
-        t->close();
-        t->setIndexName(QString());
-        t->open();
-        TableMeta m;
-        QString err;
-        if (s->metadata(def->fileName, &m, &err)) {
-            for (const IndexInfo &ix : m.indexes) {
-                const QString line = QLatin1Char(' ') + def->fileName + QLatin1Char('.') + ix.name + QLatin1Char(' ')
-                    + indexOptionLetters(ix.options);
-                if (ix.options == IxCaseInsensitive) {
-                    const QString list = QLatin1Char('(') + ix.fields.join(QLatin1Char(',')) + QLatin1Char(')');
-                    IndexDef again { ix.name, ix.fields, ix.options };
-                    const bool ok = s->execDirect(s->dialect().dropIndex(*def, ix.name), &err)
-                        && s->execDirect(s->dialect().createIndex(*def, again), &err);
-                    if (ok)
-                        rebuilt += line + QStringLiteral(" (") + list + QStringLiteral(")\r\n");
-                    else
-                        others += line + QStringLiteral(" ") + err + QStringLiteral("\r\n");
-                } else {
-                    others += line + QStringLiteral("\r\n");
-                }
-            }
-        }
-        t->close();
-        t->setIndexName(previous);
-        if (wasOpen)
-            t->open();
-    }
-    const QString text = QStringLiteral("reindexed:\r\n") + rebuilt + QStringLiteral("\r\nnot reindexed:\r\n") + others;
-    Show_info(text);
-    return text;
-}
-
 // ---- Folder lock -----------------------------------------------------------------------
 bool TDataForm::laesa()
 {
@@ -582,10 +247,11 @@ void TDataForm::Hreinsalaes()
     if (!list.isEmpty())
         text += tr8("Opnar skrár:") + QStringLiteral("\r\n") + list;
     if (m_lockDepth > 0) {
-        // What the unit wrote stays, as it did when the lock marker was simply closed.
-        QString err;
-        if (Store *s = dataStore(); s && !s->commit(&err))
-            Log_event(QStringLiteral("DataForm.Hreinsalaes"), err);
+        // A unit left half done is given back whole: its end never came, so what it wrote so far
+        // is no state anyone meant to keep.
+        if (Store *s = dataStore())
+            s->rollback();
+        Log_event(QStringLiteral("DataForm.Hreinsalaes"), tr8("Hálfkarað verk afturkallað"));
         m_lockDepth = 0;
     }
     if (Store *s = dataStore())
@@ -600,8 +266,8 @@ int TDataForm::Next_patient_number()
     if (!s)
         return -1;
     const SqlDialect &d = s->dialect();
-    const TableDef *def = findTable(QStringLiteral("puniq.db"));
-    const QString p = d.quoteName(QStringLiteral("punique"));
+    const TableDef *def = findTable(db::puniq::table);
+    const QString p = d.quoteName(db::puniq::punique);
     const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
     QList<QVariantList> rows;
     QString err;
@@ -614,29 +280,40 @@ int TDataForm::Next_patient_number()
     return rows.first().value(0).toInt();
 }
 
-int TDataForm::Next_invoice_number(bool take)
+int TDataForm::Next_invoice_number(bool take, QString *error)
 {
-    laesa();
+    auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return -1;
+    };
+    if (!laesa())
+        return failed(tr8("Gat ekki læst gögnunum; ekkert nótunúmer var tekið."));
     Store *s = dataStore();
     int result = -1;
+    QString err;
+    bool ok = false;
     if (s) {
         const SqlDialect &d = s->dialect();
-        const QString t = d.quoteName(findTable(QStringLiteral("puniq.db"))->sqlName());
-        const QString n = d.quoteName(QStringLiteral("notunr"));
+        const QString t = d.quoteName(findTable(db::puniq::table)->sqlName());
+        const QString n = d.quoteName(db::puniq::notunr);
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QList<QVariantList> rows;
-        QString err;
-        const bool ok = take
-            ? s->exec(
-                QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1").arg(t, n, v), {},
-                &err, &rows)
-            : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
+        ok = take ? s->exec(
+                 QStringLiteral("UPDATE %1 SET %2 = %2 + 1, %3 = %3 + 1 WHERE %2 > 0 RETURNING %2 - 1").arg(t, n, v),
+                 {}, &err, &rows)
+                  : s->exec(QStringLiteral("SELECT %2 FROM %1").arg(t, n), {}, &err, &rows);
         if (!ok)
             Show_error(tr8("Gat ekki lesið nótunúmer.\r\n\r\nVilla: \r\n") + err + QStringLiteral("\r\n"));
         else if (!rows.isEmpty() && rows.first().value(0).toInt() > 0)
             result = rows.first().value(0).toInt();
     }
-    aflaesa();
+    // A number is given only when the unit that took it is stored: otherwise the next invoice
+    // would get it again.
+    if (!aflaesa())
+        return failed(tr8("Nótunúmerið var ekki vistað; reikningurinn fær ekki númer."));
+    if (!ok)
+        return failed(err);
     return result;
 }
 
@@ -645,8 +322,8 @@ void TDataForm::Set_invoice_number(int n, bool force)
     laesa();
     if (Store *s = dataStore()) {
         const SqlDialect &d = s->dialect();
-        const QString t = d.quoteName(findTable(QStringLiteral("puniq.db"))->sqlName());
-        const QString c = d.quoteName(QStringLiteral("notunr"));
+        const QString t = d.quoteName(findTable(db::puniq::table)->sqlName());
+        const QString c = d.quoteName(db::puniq::notunr);
         const QString v = d.quoteName(QString::fromLatin1(kRowVersionColumn));
         QString err;
         const bool ok = force
@@ -677,6 +354,8 @@ void TDataForm::eydauniq(Table &tab, int uniq)
                 break;
             }
         }
+        if (tab.failed())
+            Show_error(tab.lastError()); // the records left could not be read
         tab.cancelRange();
         tab.close();
     } else {
@@ -689,130 +368,77 @@ void TDataForm::eydauniq(Table &tab, int uniq)
 
 QString TDataForm::lookupsveit(const QString &pno)
 {
-    Table *t = table(QStringLiteral("PNUM.DB"));
+    Table *t = table(db::pnum::table);
     t->close();
     t->setIndexName(QString());
-    QString result;
-    if (t->open()) {
-        if (t->findKey({ pno })) {
-            result = t->text(QStringLiteral("Sveit"));
+    QString result, err;
+    if (t->open(&err)) {
+        if (t->findKey({ pno }, &err)) {
+            result = t->text(db::pnum::Sveit);
             const int space = result.indexOf(QLatin1Char(' '));
             if (space >= 0)
                 result.truncate(space);
         }
         t->close();
     }
+    if (result.isEmpty() && !err.isEmpty())
+        Show_error(err);
     return result;
 }
 
 QString TDataForm::lookuppnum(QString &sveit)
 {
-    Table *t = table(QStringLiteral("PNUM.DB"));
+    Table *t = table(db::pnum::table);
     t->close();
-    t->setIndexName(QStringLiteral("sveitx"));
-    QString num;
-    if (t->open()) {
-        if (t->findNearest({ sveit }) && t->hasRecord()) {
-            sveit = t->text(QStringLiteral("Sveit"));
-            num = t->text(QStringLiteral("Num"));
+    t->setIndexName(db::pnum::ix::sveitx);
+    QString num, err;
+    if (t->open(&err)) {
+        if (t->findNearest({ sveit }, &err) && t->hasRecord()) {
+            sveit = t->text(db::pnum::Sveit);
+            num = t->text(db::pnum::Num);
         }
         t->close();
     }
     t->setIndexName(QString());
+    if (num.isEmpty() && !err.isEmpty())
+        Show_error(err);
     return num;
 }
 
 bool TDataForm::Endurgreidsla_barna(int aldur, double idag)
 {
-    Table *t = table(QStringLiteral("AldurBarna.db"));
+    Table *t = table(db::aldurbarna::table);
     t->close();
     const bool wasFiltered = t->filtered();
     const Filter previous = t->filter();
-    t->setFilter(Filter().where(QStringLiteral("Aldur"), FilterOp::Eq, aldur));
+    t->setFilter(Filter().where(db::aldurbarna::Aldur, FilterOp::Eq, aldur));
     t->setFiltered(true);
     bool result = false;
-    if (t->open()) {
-        result = endurgreidslaBarna(lesaAldurBarna(*t), aldur, idag);
+    QString err;
+    if (t->open(&err)) {
+        const QList<AldurBarnaRod> rows = lesaAldurBarna(*t);
+        if (t->failed())
+            err = t->lastError();
+        else
+            result = endurgreidslaBarna(rows, aldur, idag);
         t->close();
     }
+    if (!err.isEmpty())
+        Show_error(err);
     t->setFilter(previous);
     t->setFiltered(wasFiltered);
     return result;
 }
 
-int TDataForm::upgradedProcedureFlags(int oldFlags, const QString &num)
+void runHreinsalaes()
 {
-    const QString t = num.trimmed();
-    int n = 0;
-    if (t.endsWith(QLatin1Char('L'), Qt::CaseInsensitive)) {
-        n = 9999;
-    } else {
-        bool ok = false;
-        n = t.toInt(&ok);
-        if (!ok)
-            n = 0;
-    }
-    int flags = (oldFlags & ~0xFFFF) | (oldFlags & 0x3);
-    if (n == 3 || n == 4)
-        flags |= 0x8;
-    return flags | (specialtyBits(n) << 8);
-}
-
-bool TDataForm::upgradeProcedureFlags(ProgressSink &progress)
-{
-    Table *t = table(QStringLiteral("fee.db"));
-    t->close();
-    t->setIndexName(QString());
-    t->cancelRange();
-    t->setFiltered(false);
-    bool stopped = false;
-    laesa();
-    QString err;
-    if (t->open(&err)) {
-        const int rows = t->recordCount();
-        progress.begin(tr8("Uppfærsla gagna"), tr8("Er að uppfæra"), tr8("Aðgerðaskrá"));
-        int row = 0;
-        for (t->first(); !t->eof(); t->next()) {
-            ++row;
-            progress.step(t->text(QStringLiteral("num")) + QLatin1Char(' ') + t->text(QStringLiteral("description")),
-                row * 100 / (rows + 1));
-            if (progress.stopRequested()) {
-                stopped = true;
-                break;
-            }
-            const int flags
-                = upgradedProcedureFlags(t->integer(QStringLiteral("flags")), t->text(QStringLiteral("num")));
-            if (flags != t->integer(QStringLiteral("flags"))) {
-                if (!t->edit(&err) || !t->setValue(QStringLiteral("flags"), flags, &err) || !t->post(&err)) {
-                    t->cancel();
-                    Show_error(err);
-                    stopped = true;
-                    break;
-                }
-            }
-        }
-        progress.end();
-        t->close();
-    } else {
-        Show_error(err);
-        stopped = true;
-    }
-    aflaesa();
-    return !stopped;
+    if (TDataForm *m = dataModule())
+        m->Hreinsalaes();
+    else
+        Show_error(tr8("Gögnin eru ekki opin."));
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
-bool createNewStore(const DataConfig &config, QString *error)
-{
-    if (isServerAddress(config.dataDir) ? !createServerStore(config.dataDir, error)
-                                        : !buildStoreFile(config.dataDir, Folder::Data, error))
-        return false;
-    if (!config.localDir.isEmpty()
-        && !QFileInfo::exists(StoreLocation::sqliteFolder(config.localDir, Folder::Local).path))
-        return buildStoreFile(config.localDir, Folder::Local, error);
-    return true;
-}
-
 std::unique_ptr<TDataForm> openDataModule(const DataConfig &config, QString *error)
 {
     auto module = std::make_unique<TDataForm>();
@@ -824,18 +450,5 @@ std::unique_ptr<TDataForm> openDataModule(const DataConfig &config, QString *err
 
 TDataForm *dataModule() { return g_module; }
 void setDataModule(TDataForm *module) { g_module = module; }
-
-QString postcodesFile()
-{
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources/postcodes.csv");
-    if (QFileInfo::exists(beside))
-        return beside;
-#ifdef GLIMRA_POSTCODES_SOURCE
-    const QString source = QStringLiteral(GLIMRA_POSTCODES_SOURCE);
-    if (QFileInfo::exists(source))
-        return source;
-#endif
-    return QString();
-}
 
 } // namespace glimra

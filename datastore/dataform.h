@@ -70,12 +70,17 @@ public:
     bool aflaesa();
     // Ends the unit throwing away what it wrote (a caller that gives up).
     void afturkalla();
+    // Closes every open table, gives up the folder lock (a half-finished unit is rolled back,
+    // never stored) and the records held under edit, and shows what was open.
     void Hreinsalaes();
     bool folderLocked() const { return m_lockDepth > 0; }
 
     // ---- Numbers ------------------------------------------------------------------------------
     int Next_patient_number();
-    int Next_invoice_number(bool take);
+    // The next invoice number, -1 when notunr is 0 or less (invoices not numbered here). A
+    // number that could not be taken, or whose unit of work could not be stored, is never
+    // given: -1 with *error set (the message was shown), and the caller must not use a number.
+    int Next_invoice_number(bool take, QString *error = nullptr);
     void Set_invoice_number(int n, bool force);
 
     // ---- Small operations ---------------------------------------------------------------------
@@ -109,7 +114,7 @@ signals:
 
 private:
     void wireEvents(Table &t);
-    bool upgradeSteps(QString *report, QString *error);
+    bool upgradeSteps(QString *report, QString *error, bool *needed = nullptr);
     void migrateOldInvoiceNumber();
 
     DataConfig m_config;
@@ -136,6 +141,21 @@ std::unique_ptr<TDataForm> openDataModule(const DataConfig &config, QString *err
 // before start-up or in tests that did not set one).
 TDataForm *dataModule();
 void setDataModule(TDataForm *module);
+
+// The menu item delock ("Hreinsa læsingar"): Hreinsalaes on the module start-up opened, or a
+// message when there is none. The main window connects the item to this.
+void runHreinsalaes();
+
+// The progress window of long runs. The program's windows install a factory (datastore/ui's
+// installProgressWindow); without one a run shows nothing and is never stopped.
+void setProgressSinkFactory(std::function<std::unique_ptr<ProgressSink>()> factory);
+std::unique_ptr<ProgressSink> makeProgressSink();
+
+// The one-time procedure-register flag upgrade of a start, run right after the data module
+// opened: when dataVersion (Version/DB) is 0, upgradeProcedureFlags with the progress window;
+// a run that was not stopped calls recordVersion, which writes Version/DB = 1 (and the rest of
+// the Version section). True when the data version is 1 afterwards.
+bool upgradeDataVersion(TDataForm &data, qint64 dataVersion, const std::function<bool()> &recordVersion);
 
 // The post-code list the new local store is filled from ("Num;Sveit" lines).
 QString postcodesFile();

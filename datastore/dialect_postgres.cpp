@@ -205,8 +205,8 @@ public:
             return QStringLiteral("Fyrri skipun í verkinu mistókst; ekkert af verkinu verður vistað.");
         if (code == QLatin1String("42601") && e.databaseText().contains(QLatin1String("unterminated quoted string")))
             // A bound text cut short at a NUL character: the server keeps no NUL in text.
-            return QStringLiteral(
-                "Textinn inniheldur núlltákn (NUL), sem gagnagrunnsþjónninn geymir ekki; ekkert var vistað.");
+            return QStringLiteral("Textinn inniheldur núlltákn (NUL), sem gagnagrunnsþjónninn tekur ekki við; "
+                                  "skipunin var ekki framkvæmd.");
         if (code == QLatin1String("3D000"))
             return QStringLiteral("Gagnagrunnurinn finnst ekki á þjóninum.");
         if (code.startsWith(QLatin1String("28")))

@@ -101,6 +101,30 @@ QString Show_control_chars(const QString &text)
     return out;
 }
 
+QString Visible_text(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+            if (c.isSpace())
+                out += QLatin1Char(' '); // tab, line ends
+            break;
+        case QChar::Other_Format:
+            break;
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            out += QLatin1Char(' ');
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString Percent_encode(const QString &text)
 {
     static const QString kUnsafe = QStringLiteral("\"<>[]\\^`{|}~");

@@ -20,6 +20,11 @@ QString Remove_percent(const QString &text);
 QString Remove_dots(const QString &text);
 QString Collapse_backslashes(const QString &text);
 QString Show_control_chars(const QString &text); // "\t" -> "{9}"
+// What can be seen of a typed or pasted text: control characters (NUL among them) and invisible
+// format characters (zero-width spaces and joiners, direction marks, the byte-order mark, the
+// soft hyphen) are removed; tabs, line ends and other spaces (a no-break space) become a plain
+// space each.
+QString Visible_text(const QString &text);
 QString Percent_encode(const QString &text);
 // More than one word and the last begins with a digit and is shorter than 5 characters.
 bool Ends_with_number(const QString &text);

@@ -262,7 +262,15 @@ SaveOutcome GeymaClick(
     UnitOfWork unit(data);
     if (!unit.locked())
         return out;
-    const int holder = Patient_by_kt(data, kt);
+    QString lookupError;
+    const int holder = Patient_by_kt(data, kt, &lookupError);
+    if (!lookupError.isEmpty()) {
+        // Whether another patient has the kennitala cannot be told: nothing is saved.
+        unit.rollback();
+        Show_error(lookupError);
+        out.focusControl = QStringLiteral("idic");
+        return out;
+    }
     if (holder >= 0 && (isNew || kt != openKennitala.trimmed())) {
         unit.rollback();
         Show_error(QStringLiteral("Sjúklingur með þessa kennitölu er til fyrir!"));

@@ -2,6 +2,7 @@
 
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
+#include "datastore/fields.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
 #include "patients/unitofwork.h"
@@ -59,6 +60,13 @@ bool deleteNameEntries(Table &leit, int n, QString *error)
             return false;
         }
     }
+    if (leit.failed()) {
+        // The entries left could not be read: they are not gone.
+        if (error)
+            *error = leit.lastError();
+        leit.cancelRange();
+        return false;
+    }
     leit.cancelRange();
     return true;
 }
@@ -72,12 +80,9 @@ int writeNameEntries(Table &leit, const QString &name, int n, const QString &add
     for (const QString &variant : nameVariants(name)) {
         if (!leit.append(error))
             return -1;
-        leit.setValue(QStringLiteral("Name"), variant);
-        leit.setValue(QStringLiteral("Uniq"), n);
-        leit.setValue(QStringLiteral("Address0"), address);
-        leit.setValue(QStringLiteral("Postcode"), postcode);
-        leit.setValue(QStringLiteral("Id"), kennitala);
-        if (!leit.post(error)) {
+        if (!leit.setValue(db::leit::Name, variant, error) || !leit.setValue(db::leit::Uniq, n, error)
+            || !leit.setValue(db::leit::Address0, address, error) || !leit.setValue(db::leit::Postcode, postcode, error)
+            || !leit.setValue(db::leit::Id, kennitala, error) || !leit.post(error)) {
             leit.cancel();
             return -1;
         }
@@ -88,22 +93,26 @@ int writeNameEntries(Table &leit, const QString &name, int n, const QString &add
 
 namespace {
 
-// The display fields of patient n, read for the index entries.
-void patientDisplayFields(TDataForm &data, int n, QString *address, QString *postcode, QString *kennitala)
+// The display fields of patient n, read for the index entries (empty when there is no such
+// patient); false (*error) when the patient table could not be read.
+bool patientDisplayFields(
+    TDataForm &data, int n, QString *address, QString *postcode, QString *kennitala, QString *error)
 {
     auto pat = patientsTable(data, QStringLiteral("Patient.DB"));
     if (!pat)
-        return;
+        return true;
     pat->setFieldsToRead({ QStringLiteral("address0"), QStringLiteral("postcode"), QStringLiteral("id") });
     pat->setPageSizes(1, 1);
-    if (!pat->open())
-        return;
-    if (pat->findKey({ n })) {
+    if (!pat->open(error))
+        return false;
+    if (pat->findKey({ n }, error)) {
         *address = pat->text(QStringLiteral("address0"));
         *postcode = pat->text(QStringLiteral("postcode"));
         *kennitala = pat->text(QStringLiteral("id"));
     }
+    const bool ok = !pat->failed();
     pat->close();
+    return ok;
 }
 
 } // namespace
@@ -119,7 +128,8 @@ int Update_flex_in_unit(TDataForm &data, const QString &name, int n, QString *er
     if (!deleteNameEntries(*leit, n, error))
         return -1;
     QString address, postcode, kennitala;
-    patientDisplayFields(data, n, &address, &postcode, &kennitala);
+    if (!patientDisplayFields(data, n, &address, &postcode, &kennitala, error))
+        return -1;
     const int added = writeNameEntries(*leit, name, n, address, postcode, kennitala, error);
     leit->close();
     if (added >= 0)
@@ -194,7 +204,8 @@ int rebuildNameIndex(TDataForm &data, QString *error, const std::function<bool(i
             return -1;
         }
     }
-    if (!pat->lastError().isEmpty() && done < total) {
+    if (pat->failed()) {
+        // Not every patient could be read: the unit gives all back.
         if (error)
             *error = pat->lastError();
         return -1;

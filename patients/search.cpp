@@ -12,7 +12,6 @@ namespace glimra {
 
 namespace {
 const QString kPatient = QStringLiteral("Patient.DB");
-const QString kOO = QStringLiteral("öö");
 // What a result row shows: a search reads only these of the patient's hundred-odd fields.
 const QStringList kRowFields = { QStringLiteral("punique"), QStringLiteral("name"), QStringLiteral("address0"),
     QStringLiteral("postcode"), QStringLiteral("id") };
@@ -106,9 +105,18 @@ QString Count_text(int count)
 
 Filter Prefix_filter(const QString &field, const QString &text)
 {
+    const PrefixRange r = prefixRange(text);
     Filter f;
-    f.where(field, FilterOp::Ge, text).where(field, FilterOp::Le, text + kOO);
+    f.where(field, FilterOp::Ge, r.start).where(field, FilterOp::Le, r.end);
     return f;
+}
+
+QString Search_text(const QString &typed, QString *refusal)
+{
+    const QString text = Visible_text(typed).trimmed();
+    if (text.isEmpty() && !typed.trimmed().isEmpty() && refusal)
+        *refusal = QStringLiteral("Leitartextinn inniheldur engin sýnileg tákn.");
+    return text;
 }
 
 SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &rangeStart, const QString &rangeEnd)
@@ -143,6 +151,12 @@ SearchResult HefjaLeitR(TDataForm &data, const Filter &filter, const QString &ra
     // Stop at the list's last row: stepping past it would read the next page for nothing.
     for (bool more = t->first(); more; more = r.rows.size() < kPatientsListRows && t->next())
         r.rows << rowOf(*t);
+    if (t->failed()) {
+        // The rows could not all be read: an error, never a shorter list.
+        r = SearchResult();
+        r.error = t->lastError();
+        return r;
+    }
     if (count == 1 && !r.rows.isEmpty())
         r.single = r.rows.first().number;
     t->close();
@@ -174,7 +188,7 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
     const QString wanted = text.toLower();
     const qsizetype n = wanted.size();
     QSet<int> seen;
-    if (!wanted.isEmpty() && leit->findNearest({ text })) {
+    if (!wanted.isEmpty() && leit->findNearest({ text }, &r.error)) {
         for (; !leit->eof(); leit->next()) {
             const QString name = leit->text(QStringLiteral("Name"));
             // The index is in name order without regard to case: the matches are contiguous,
@@ -187,8 +201,10 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
             seen.insert(uniq);
             if (r.rows.size() >= kPatientsListRows)
                 continue;
-            if (pat->findKey({ uniq })) {
+            if (pat->findKey({ uniq }, &r.error)) {
                 r.rows << rowOf(*pat);
+            } else if (pat->failed()) {
+                break;
             } else {
                 PatientRow row;
                 row.number = uniq;
@@ -199,12 +215,24 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
             }
         }
     }
+    if (leit->failed() || pat->failed()) {
+        // The index or a patient could not be read: an error, never a shorter list.
+        const QString error = r.error.isEmpty() ? (leit->failed() ? leit->lastError() : pat->lastError()) : r.error;
+        r = SearchResult();
+        r.error = error;
+        return r;
+    }
     leit->close();
     r.count = int(seen.size());
     if (r.count == 1) {
         r.single = r.rows.first().number;
-        if (!pat->findKey({ r.single })) {
-            Show_info(QStringLiteral("Fann ekki: ") + QString::number(r.single));
+        if (!pat->findKey({ r.single }, &r.error)) {
+            if (pat->failed()) {
+                r.count = 0;
+                r.rows.clear();
+            } else {
+                Show_info(QStringLiteral("Fann ekki: ") + QString::number(r.single));
+            }
             r.single = -1;
         }
     }
@@ -218,8 +246,14 @@ SearchResult Hefja_nafnaleit(TDataForm &data, const QString &text)
 SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchOptions &options)
 {
     SaekjaOutcome out;
-    // 1. The text; a kennitala is searched in its stored, hyphenated form.
-    QString text = input.text.trimmed();
+    // 1. The text (what can be seen of it); a kennitala is searched in its stored, hyphenated form.
+    QString refusal;
+    QString text = Search_text(input.text, &refusal);
+    if (!refusal.isEmpty()) {
+        Show_error(refusal);
+        out.action = SaekjaOutcome::Stopped;
+        return out;
+    }
     if (text.size() == 10 && Kt_valid(text))
         text = Kt_hyphenate(text);
     out.boxText = text;
@@ -276,11 +310,13 @@ SaekjaOutcome PatientSearch::SaekjaClick(const SaekjaInput &input, const SearchO
         } else {
             UnitOfWork unit(m_data);
             auto t = patientsTable(m_data, kPatient);
-            if (unit.locked() && t && t->open(&result.error) && t->findKey({ number })) {
+            if (!unit.locked()) {
+                result.error = QStringLiteral("Gagnagrunnurinn er læstur.");
+            } else if (t && t->open(&result.error) && t->findKey({ number }, &result.error)) {
                 result.count = 1;
                 result.single = number;
                 result.rows << rowOf(*t);
-            } else {
+            } else if (result.error.isEmpty()) {
                 out.notFoundText = QStringLiteral("Sjúklingur fannst ekki");
             }
             if (t)
@@ -351,7 +387,9 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input)
 {
     static const char *columns[] = { "name", "address0", "postcode", "id", "pgroup", "punique" };
     BrowseQuery q;
-    const QString text = input.text.trimmed();
+    const QString text = Search_text(input.text, &q.refusal);
+    if (!q.refusal.isEmpty())
+        return q;
     const int field = qBound(0, input.field, 5);
     if (field == 5) {
         bool ok = false;
@@ -369,9 +407,10 @@ BrowseQuery saekjaSQuery(const SaekjaSInput &input)
             q.filter.where(QStringLiteral("last_date"), FilterOp::Lt, to.valueOr(0));
         }
     } else if (!text.isEmpty()) {
+        const PrefixRange r = prefixRange(text);
         q.useRange = true;
-        q.rangeStart = text;
-        q.rangeEnd = text + kOO;
+        q.rangeStart = r.start;
+        q.rangeEnd = r.end;
     }
     return q;
 }

@@ -56,8 +56,13 @@ struct SearchResult {
 // "Alls fannst 21 sjúklingur" / "Alls fundust 150 sjúklingar".
 QString Count_text(int count);
 
-// A prefix match on a text field in the Icelandic order: text <= field <= text + "öö".
+// A prefix match on a text field in the Icelandic order: text <= field <= text + "öö", the start
+// in small letters so that the letter case of the text does not matter (prefixRange).
 Filter Prefix_filter(const QString &field, const QString &text);
+
+// The text a search looks for: what can be seen of the text typed (Visible_text), trimmed.
+// Empty with *refusal set when the text typed held only characters that cannot be seen.
+QString Search_text(const QString &typed, QString *refusal);
 
 // HefjaLeitR: the patients within the filter (when not empty) and the range on namex (when
 // either end is given), in name order: the count, and the first 96 rows when there are several.
@@ -134,6 +139,7 @@ struct BrowseQuery {
     bool useRange = false;
     int number = -1; // the "númer" field: the patient by number (-1 none)
     bool invalidNumber = false;
+    QString refusal; // a text the search refuses: shown instead of searching
 };
 // The window's search as a query for the browse list.
 BrowseQuery saekjaSQuery(const SaekjaSInput &input);

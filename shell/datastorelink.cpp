@@ -3,6 +3,10 @@
 #include "datastore/engine.h"
 #include "datastore/pgserver.h"
 
+#include "foundation/eventlog.h"
+#include "settings/inifile.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,6 +30,28 @@ bool isNewInstallation(const QString &dataDir, const QString &programFolder)
     const QString program = QDir::cleanPath(QDir(programFolder).absolutePath());
     return data.startsWith(program + QLatin1Char('/'))
         && !QFileInfo::exists(StoreLocation::sqliteFolder(dataDir, Folder::Data).path);
+}
+// The Version section as a finished procedure-register upgrade leaves it, written to Vorp.ini
+// at once: DB = 1, the program's file version, LaeknBits and SetVersion = "Test".
+bool recordDataVersion(Settings &settings)
+{
+    const QString version = QStringLiteral("Version");
+    settings.setNumber(SettingKey::Version_DB, 1);
+    IniFile ini;
+    QString error;
+    if (!ini.load(settings.vorpIniPath(), &error) && ini.exists()) {
+        Log_event(QStringLiteral("Starting"), error);
+        return false;
+    }
+    ini.setValue(version, QStringLiteral("DB"), QStringLiteral("1"));
+    ini.setValue(version, QStringLiteral("FileVersion"), QCoreApplication::applicationVersion());
+    ini.setValue(version, QStringLiteral("LaeknBits"), QString::number(settings.number(SettingKey::Version_LaeknBits)));
+    ini.setValue(version, QStringLiteral("SetVersion"), QStringLiteral("Test"));
+    if (!ini.save(&error)) {
+        Log_event(QStringLiteral("Starting"), error);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -65,7 +91,13 @@ void installDataStoreHooks()
         if (!config.localDir.isEmpty())
             QDir().mkpath(config.localDir);
         module() = openDataModule(config, error);
-        return module() != nullptr;
+        if (!module())
+            return false;
+        // The one-time procedure-register upgrade of a data version 0; a stopped run comes again
+        // at the next start.
+        upgradeDataVersion(*module(), int(settings.number(SettingKey::Version_DB)),
+            [&settings] { return recordDataVersion(settings); });
+        return true;
     };
 }
 

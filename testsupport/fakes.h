@@ -1,6 +1,7 @@
 #pragma once
 // Test doubles of the seams. Each installs itself on construction and restores the previous
 // implementation on destruction, so a test declares the ones it needs as locals.
+#include "foundation/programfault.h"
 #include "foundation/seams.h"
 
 #include <QDateTime>
@@ -122,6 +123,20 @@ private:
     QString take(const QString &caption);
     std::deque<QString> m_answers;
     FileDialogs *m_previous;
+};
+
+// Takes the program faults (Report_fault) for a test that makes one on purpose, instead of the
+// test main's handler that fails the test; the handler before comes back on destruction.
+class RecordedFaults final {
+public:
+    RecordedFaults() : m_previous(setFaultHandler([this](const QString &, const QString &text) { texts << text; })) {}
+    ~RecordedFaults() { setFaultHandler(std::move(m_previous)); }
+    RecordedFaults(const RecordedFaults &) = delete;
+    RecordedFaults &operator=(const RecordedFaults &) = delete;
+    QStringList texts;
+
+private:
+    FaultHandler m_previous;
 };
 
 // Paths of the source tree and the build's program folder, from the test's environment.

@@ -1,5 +1,6 @@
 // The demo practice's documents (FylgiSkj.DB): health histories, the patient's picture,
 // certificates, referrals and older chart statuses.
+#include "foundation/ansi.h"
 #include "tool/demosections.h"
 
 #include "chart/tooth/toothstore.h"
@@ -46,7 +47,7 @@ void PatientMaker::statusDocument(Patient &p, const Visit &v, const History &h)
     Rng &r = m_rng;
     const int day = v.day;
     if (h.takesStatus && r.chance(0.3))
-        p.documents << QVariantList { p.uniq, kSkjalTegundStatus, 0, day, 0, 0, eldriStatusTexti(p.teeth).toLatin1(),
+        p.documents << QVariantList { p.uniq, kSkjalTegundStatus, 0, day, 0, 0, toAnsi(eldriStatusTexti(p.teeth)),
             tr8("Status ") + Day_text(day), QStringLiteral("Status_") + Day_text_ddmmyyyy(day) };
 }
 

@@ -8,6 +8,7 @@
 #include "chart/tooth/gagnatenging.h"
 #include "chart/tooth/toothstore.h"
 #include "datastore/dataform.h"
+#include "datastore/unitofwork.h"
 #include "foundation/dates.h"
 #include "foundation/kennitala.h"
 #include "patients/nameindex.h"
@@ -279,16 +280,15 @@ bool Generator::writeEnd(QString *error)
 
 bool Generator::inUnit(const std::function<bool()> &work, const QString &saveFailed, QString *error)
 {
-    if (!m_data->laesa()) {
+    UnitOfWork unit(*m_data);
+    if (!unit.locked()) {
         if (error)
             *error = tr8("Gat ekki læst gögnunum.");
         return false;
     }
-    if (!work()) {
-        m_data->afturkalla();
-        return false;
-    }
-    if (!m_data->aflaesa()) {
+    if (!work())
+        return false; // the unit gives back what the work wrote
+    if (!unit.commit()) {
         if (error)
             *error = saveFailed;
         return false;

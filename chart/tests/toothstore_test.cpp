@@ -1,4 +1,5 @@
 #include "chart/tooth/toothstore.h"
+#include "foundation/ansi.h"
 
 #include "datastore/catalogue.h"
 #include "datastore/engine.h"
@@ -184,7 +185,7 @@ TEST_F(ToothStore, OlderStatusStoredListedAndShown)
     ASSERT_TRUE(t.locate("Ser", list[0].ser));
     EXPECT_EQ(t.integer("Type"), 9);
     EXPECT_EQ(t.text("Skyring"), QStringLiteral("Status_15022024"));
-    EXPECT_TRUE(QString::fromLatin1(t.bytes("Blob")).startsWith("V:1\r\nT:00:"));
+    EXPECT_TRUE(fromAnsi(t.bytes("Blob")).startsWith("V:1\r\nT:00:"));
 }
 
 TEST(ToothTextsHook, CardFieldsShowFdiTexts)

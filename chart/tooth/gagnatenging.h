@@ -4,6 +4,7 @@
 // that gives up calls afturkalla). The program builds one from its data module
 // (tengingFraGagnaeiningu); tests build one over their own session and store.
 #include "datastore/engine.h"
+#include "datastore/unitofwork.h"
 
 #include <QString>
 #include <functional>
@@ -20,6 +21,8 @@ struct GagnaTenging {
     std::function<void()> afturkalla; // ends the unit, dropping what it wrote
 
     bool gild() const { return session && session->store(alias); }
+    // The folder lock as the lock of a unit of work (UnitOfWork::run).
+    UnitLock lock() const { return { laesa, aflaesa, afturkalla }; }
 };
 
 // The tenging of the program's data module (its session, alias and folder lock).
@@ -28,10 +31,5 @@ GagnaTenging tengingFraGagnaeiningu(TDataForm &module);
 // The tenging the windows use when none is given: set by the program at start-up.
 void setSjalfgefinTenging(const GagnaTenging &t);
 const GagnaTenging &sjalfgefinTenging();
-
-// Runs work between laesa and aflaesa. When work answers false and skrifar is set, the unit is
-// ended with afturkalla so that nothing of it is kept; a read that fails just ends the unit.
-// A tenging without a lock runs work directly.
-bool innanLaesingar(const GagnaTenging &t, const std::function<bool()> &work, bool skrifar = false);
 
 } // namespace glimra

@@ -1,4 +1,5 @@
 #include "chart/tooth/toothstore.h"
+#include "foundation/ansi.h"
 
 #include "datastore/catalogue.h"
 #include "datastore/engine.h"
@@ -17,8 +18,8 @@ bool openOnPatient(Table &tab, int punique, QString *villa)
 {
     if (!tab.open(villa))
         return false;
-    if (!tab.findKey({ punique })) {
-        if (villa)
+    if (!tab.findKey({ punique }, villa)) {
+        if (villa && !tab.failed())
             *villa = patientMissing(punique);
         tab.close();
         return false;
@@ -90,8 +91,8 @@ bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString 
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    return innanLaesingar(
-        t,
+    return UnitOfWork::run(
+        t.lock(),
         [&] {
             Table tab(t.session, t.alias, kPatient);
             if (!openOnPatient(tab, punique, villa))
@@ -113,9 +114,9 @@ bool geymaEldriStatus(
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    const QByteArray blob = eldriStatusTexti(tennur).toLatin1();
-    return innanLaesingar(
-        t,
+    const QByteArray blob = toAnsi(eldriStatusTexti(tennur));
+    return UnitOfWork::run(
+        t.lock(),
         [&] {
             Table tab(t.session, t.alias, kFylgiSkj);
             if (!tab.open(villa) || !tab.append(villa))
@@ -154,6 +155,12 @@ QList<EldriStatus> eldriStatusListi(const GagnaTenging &t, int punique, QString 
         list.append({ tab.integer(QStringLiteral("Ser")), tab.integer(QStringLiteral("Dags")),
             tab.text(QStringLiteral("Lys")) });
     }
+    if (tab.failed()) {
+        // A list read in part would hide older statuses.
+        if (villa)
+            *villa = tab.lastError();
+        list.clear();
+    }
     tab.close();
     return list;
 }
@@ -166,15 +173,15 @@ std::optional<std::array<TannFaersla, kTennur>> lesaEldriStatusSkjal(const Gagna
     tab.setReadOnly(true);
     if (!tab.open(villa))
         return std::nullopt;
-    if (!tab.locate(QStringLiteral("Ser"), ser)) {
-        if (villa)
+    if (!tab.locate(QStringLiteral("Ser"), ser, villa)) {
+        if (villa && !tab.failed())
             *villa = QStringLiteral("Skjalið fannst ekki.");
         tab.close();
         return std::nullopt;
     }
     const QByteArray blob = tab.bytes(QStringLiteral("Blob"));
     tab.close();
-    return lesaEldriStatus(QString::fromLatin1(blob));
+    return lesaEldriStatus(fromAnsi(blob));
 }
 
 void installToothTexts()

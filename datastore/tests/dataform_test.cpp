@@ -215,6 +215,40 @@ TEST_P(UpgradeTest, AllStepsTogetherInTheTablesOrder)
     EXPECT_TRUE(prompts.texts().isEmpty());
 }
 
+// A start while another workstation holds a long unit of work (a name-index rebuild): nothing
+// needs upgrading, so the start neither waits for nor needs the exclusive lock.
+TEST_P(UpgradeTest, StartWhileAnotherWorkstationHoldsALongUnit)
+{
+    auto other = raw();
+    QString err;
+    ASSERT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << err.toStdString();
+    sql(*other, QStringLiteral("INSERT INTO Leit (Name, Uniq) VALUES ('Í vinnslu', 1)"));
+    DataConfig c = store->config();
+    c.busyWaitMs = 200;
+    auto m = openModule(c);
+    EXPECT_TRUE(m) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    other->rollback();
+
+    // A store that does need upgrading takes the lock to do it, once the other lets go.
+    m.reset();
+    {
+        auto s = raw();
+        makeOld(*s, { "gsmop", "Patient.DB", { "gsmop" }, {}, false, false, {} });
+    }
+    ASSERT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << err.toStdString();
+    prompts.clear();
+    EXPECT_FALSE(openModule(c)) << "the upgrade needs the lock another holds";
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Villa við uppfærslu gagna")))
+        << prompts.last().toStdString();
+    other->rollback();
+    prompts.clear();
+    m = openModule(c);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->lastUpgradeReport(), QString::fromUtf8("Nýtt svið patient.db: gsmop\r\n"));
+}
+
 TEST_P(UpgradeTest, OldPeriodontalLayoutStopsTheUpgrade)
 {
     {
@@ -377,6 +411,52 @@ TEST_P(DataFormTest, InvoiceNumbers)
     EXPECT_FALSE(m->folderLocked());
 }
 
+// The unit that takes an invoice number cannot be stored (SQLite: another workstation is still
+// reading, past the time-out; PostgreSQL: the server refuses the commit): no number is given,
+// and the number is still the next one to give.
+TEST_P(DataFormTest, InvoiceNumberWhoseUnitCannotBeStoredIsNotGiven)
+{
+    DataConfig c = store->config();
+    c.busyWaitMs = 200;
+    auto m = openModule(c);
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("UPDATE puniq SET notunr = 100"));
+    auto other = raw();
+    QString err;
+    const bool lite = GetParam() == "sqlite";
+    if (lite) {
+        ASSERT_TRUE(other->execDirect(QStringLiteral("BEGIN"), &err)) << err.toStdString();
+        QList<QVariantList> rows;
+        ASSERT_TRUE(other->exec(QStringLiteral("SELECT COUNT(*) FROM puniq"), {}, &err, &rows));
+    } else {
+        ASSERT_TRUE(
+            other->execDirect(QStringLiteral("CREATE FUNCTION glimra_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                             "$$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$"),
+                &err))
+            << err.toStdString();
+        ASSERT_TRUE(other->execDirect(QStringLiteral("CREATE CONSTRAINT TRIGGER glimra_refuse AFTER UPDATE ON puniq "
+                                                     "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                                                     "glimra_refuse()"),
+            &err))
+            << err.toStdString();
+    }
+    err.clear();
+    EXPECT_EQ(m->Next_invoice_number(true, &err), -1);
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(m->folderLocked());
+    EXPECT_TRUE(prompts.last().startsWith(QString::fromUtf8("Gat ekki vistað í skrárnar")))
+        << prompts.last().toStdString();
+    if (lite)
+        ASSERT_TRUE(other->execDirect(QStringLiteral("ROLLBACK"), &err));
+    else
+        ASSERT_TRUE(other->execDirect(QStringLiteral("DROP TRIGGER glimra_refuse ON puniq"), &err));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT notunr FROM puniq")), 100) << "the number was not used up";
+    err.clear();
+    EXPECT_EQ(m->Next_invoice_number(true, &err), 100);
+    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(m->Next_invoice_number(false, &err), 101);
+}
+
 TEST_P(DataFormTest, OldInvoiceCounterIsRaisedOnce)
 {
     sql(*raw(), QStringLiteral("UPDATE puniq SET notunr = 100"));
@@ -452,12 +532,28 @@ TEST_P(DataFormTest, HreinsalaesClosesAndReports)
     ASSERT_TRUE(m->PatientTable()->open());
     ASSERT_TRUE(m->table(QStringLiteral("rec.db"))->open());
     ASSERT_TRUE(m->laesa());
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO Patient (punique, name) VALUES (1, 'Hálfkarað')"));
     m->Hreinsalaes();
     EXPECT_EQ(prompts.last(), QString::fromUtf8("Skrár voru læstar\r\nOpnar skrár:\r\nPatientTable\r\nRecTable\r\n"));
     EXPECT_FALSE(m->folderLocked());
     EXPECT_FALSE(m->PatientTable()->isOpen());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Patient")), 0) << "the half-finished unit is rolled back";
+    auto other = raw();
+    QString err;
+    other->setBusyTimeout(50);
+    EXPECT_EQ(other->begin(true, &err), Store::BeginResult::Ok) << "and the store is free";
+    other->rollback();
     m->Hreinsalaes();
     EXPECT_EQ(prompts.last(), QString::fromUtf8("Hreinsa læsingar\r\n"));
+
+    // The menu item's call: on the module start-up opened, or a message without one.
+    prompts.clear();
+    runHreinsalaes();
+    EXPECT_EQ(prompts.last(), QString::fromUtf8("Gögnin eru ekki opin."));
+    setDataModule(m.get());
+    runHreinsalaes();
+    EXPECT_EQ(prompts.last(), QString::fromUtf8("Hreinsa læsingar\r\n"));
+    setDataModule(nullptr);
 }
 
 TEST_P(DataFormTest, OpenAndCloseEvents)
@@ -573,6 +669,27 @@ TEST_P(DataFormTest, PatientByKt)
     setDataModule(nullptr);
 }
 
+// A look-up that cannot read the patient table is not "no patient with that kennitala" (a
+// save would then make a second patient of it): -1 with the engine's message.
+TEST_P(DataFormTest, PatientByKtThatCannotReadIsNotNotFound)
+{
+    DataConfig c = store->config();
+    c.busyWaitMs = 100;
+    auto m = openModule(c);
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO Patient (punique, name, id) VALUES (17, 'A', '010203-2990')"));
+    QString err = QStringLiteral("x");
+    {
+        auto holder = holdTable(store->dataLocation(), QStringLiteral("Patient.DB"));
+        EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("010203-2990"), &err), -1);
+        EXPECT_TRUE(err.contains(QString::fromUtf8("læst"))) << err.toStdString();
+    }
+    EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("010203-2990"), &err), 17);
+    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(Patient_by_kt(*m, QStringLiteral("311299-0000"), &err), -1);
+    EXPECT_TRUE(err.isEmpty()) << "not there, and that is no failure";
+}
+
 TEST_P(DataFormTest, ReIndexRebuildsCaseInsensitiveIndexes)
 {
     auto m = openModule();
@@ -671,6 +788,39 @@ TEST_P(DataFormTest, ProcedureFlagUpgradeRunsOrStops)
     EXPECT_TRUE(full.ended);
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '3'")), 1 | 8 | (255 << 8));
     EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee WHERE num = '723'")), 1 | (24 << 8));
+}
+
+// At a start with data version 0 the flag upgrade runs once, with the installed progress
+// window; only a run that was not stopped records the new version.
+TEST_P(DataFormTest, DataVersionZeroRunsTheFlagUpgradeOnce)
+{
+    auto m = openModule();
+    ASSERT_TRUE(m);
+    sql(*m->dataStore(), QStringLiteral("INSERT INTO fee (num, flags) VALUES ('104', 1)"));
+    int recorded = 0;
+    auto record = [&] {
+        ++recorded;
+        return true;
+    };
+    int stopAfter = 0; // stopped on the first row
+    setProgressSinkFactory([&] {
+        auto p = std::make_unique<RecordingProgress>();
+        p->stopAfter = stopAfter;
+        return p;
+    });
+    EXPECT_FALSE(upgradeDataVersion(*m, 0, record));
+    EXPECT_EQ(recorded, 0) << "a stopped run records nothing";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1);
+    stopAfter = -1;
+    EXPECT_TRUE(upgradeDataVersion(*m, 0, record));
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1 | (37 << 8));
+    sql(*m->dataStore(), QStringLiteral("UPDATE fee SET flags = 1"));
+    EXPECT_TRUE(upgradeDataVersion(*m, 1, record));
+    EXPECT_EQ(recorded, 1) << "version 1: nothing runs";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flags FROM fee")), 1);
+    setProgressSinkFactory(nullptr);
+    EXPECT_TRUE(makeProgressSink()) << "without a window a quiet one";
 }
 
 TEST_P(DataFormTest, ProgressWindowStopButton)

@@ -2,6 +2,7 @@
 #include "storefixture.h"
 
 #include "datastore/engine.h"
+#include "testsupport/fakes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,6 +145,37 @@ TEST_P(EngineTest, MoveToPositionWithinRangeAndFilter)
     EXPECT_FALSE(t.moveToPosition(10));
 }
 
+// A prefix range finds the same names whatever the letter case of the text typed, also when the
+// text is a whole name (it then differs from the stored name in case only).
+TEST_P(EngineTest, PrefixRangeIgnoresTheCaseOfTheTextTyped)
+{
+    const QStringList input = { "Ingibjörg Snorradóttir", "ingibjörg snorradóttir", "INGIBJÖRG SNORRADÓTTIR",
+        "Ingibjörg Snorradóttir Hansen", "Ingibjörg Sveinsdóttir", "Inga Snorradóttir" };
+    int n = 1;
+    for (const QString &s : input)
+        addPatient(n++, s);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    ASSERT_TRUE(t.open());
+    const QStringList expected = { "ingibjörg snorradóttir", "Ingibjörg Snorradóttir", "INGIBJÖRG SNORRADÓTTIR",
+        "Ingibjörg Snorradóttir Hansen" };
+    for (const char *typed : { "INGIBJÖRG SNORRADÓTTIR", "ingibjörg snorradóttir", "Ingibjörg Snorradóttir",
+             "iNGIBJÖRG sNORRADÓTTIR", "INGIBJÖRG SNORRAD" }) {
+        SCOPED_TRACE(typed);
+        const PrefixRange r = prefixRange(QString::fromUtf8(typed));
+        t.setRange({ r.start }, { r.end });
+        EXPECT_EQ(names(t), expected);
+        t.cancelRange();
+        // the same as a filter on the field
+        t.setFilter(Filter()
+                        .where(QStringLiteral("name"), FilterOp::Ge, r.start)
+                        .where(QStringLiteral("name"), FilterOp::Le, r.end));
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), expected.size());
+        t.clearFilter();
+    }
+}
+
 TEST_P(EngineTest, RangeWithEqualEndsYieldsExactlyThatKey)
 {
     Store *s = session.store(QStringLiteral("VORP"));
@@ -244,6 +276,32 @@ TEST_P(EngineTest, AwkwardTextIsFoundAsTyped)
     EXPECT_EQ(t.recordCount(), awkward.size() + 3) << "nothing was dropped";
 }
 
+// The store keeps text without its trailing spaces; a key, range, filter or locate value with
+// them finds the same records as without.
+TEST_P(EngineTest, TrailingSpacesInKeyValuesFindTheRecord)
+{
+    addPatient(1, QStringLiteral("Sigríður"), QStringLiteral("010203-2990"));
+    addPatient(2, QStringLiteral("Sigríður Jóns"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setIndexName(QStringLiteral("namex"));
+    ASSERT_TRUE(t.open());
+    const QString spaced = QStringLiteral("Sigríður   ");
+    ASSERT_TRUE(t.findKey({ spaced }));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 1);
+    ASSERT_TRUE(t.locate(QStringLiteral("id"), QStringLiteral("010203-2990 ")));
+    EXPECT_EQ(t.integer(QStringLiteral("punique")), 1);
+    t.setRange({ spaced }, { spaced });
+    EXPECT_EQ(t.recordCount(), 1);
+    t.cancelRange();
+    t.setFilter(Filter().where(QStringLiteral("name"), FilterOp::Eq, spaced));
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), 1);
+    t.clearFilter();
+    t.setIndexName(QStringLiteral("idx"));
+    ASSERT_TRUE(t.findKey({ QStringLiteral("010203-2990  ") }));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Sigríður"));
+}
+
 TEST_P(EngineTest, FiltersJoinTermsWithAnd)
 {
     Store *s = session.store(QStringLiteral("VORP"));
@@ -262,10 +320,12 @@ TEST_P(EngineTest, FiltersJoinTermsWithAnd)
     for (t.first(); !t.eof(); t.next())
         got << t.text(QStringLiteral("Texti"));
     EXPECT_EQ(got, (QStringList { "t4", "t7" }));
+    RecordedFaults faults;
     t.setFilter(Filter().where(QStringLiteral("nosuchfield"), FilterOp::Eq, 1));
     QString err;
     EXPECT_EQ(t.recordCount(&err), -1);
     EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(faults.texts.size(), 1) << "a program fault, not an empty result";
 }
 
 TEST_P(EngineTest, AppendEditPostCancelDelete)
@@ -388,6 +448,65 @@ TEST_P(EngineTest, DeleteWhileScanningKeepsTheWalk)
     EXPECT_EQ(left, (QList<int> { 1, 3, 5, 7 }));
 }
 
+// A read that fails part way (another workstation holds the table past the time-out) is never
+// the end of the data or "no record": the walk ends, failed() says so with the engine's message,
+// and every search says it could not read. When the hold ends, the same reads work again.
+TEST_P(EngineTest, ReadThatFailsPartWayIsNeverTheEndOrNoRecord)
+{
+    for (int i = 1; i <= 7; ++i)
+        addPatient(i, QStringLiteral("P%1").arg(i));
+    session.store(QStringLiteral("VORP"))->setBusyTimeout(100);
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    t.setPageSizes(2, 2);
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.first());
+    ASSERT_TRUE(t.next()) << "the second record comes with the first page";
+    auto holder = holdTable(store->dataLocation(), QStringLiteral("Patient.DB"));
+    int steps = 0;
+    for (; !t.eof() && steps < 20; ++steps)
+        t.next();
+    EXPECT_EQ(steps, 1) << "the walk ends at the page it cannot read";
+    EXPECT_TRUE(t.failed());
+    EXPECT_TRUE(t.bof());
+    EXPECT_TRUE(t.lastError().contains(QString::fromUtf8("læst"))) << t.lastError().toStdString();
+    EXPECT_FALSE(t.prior()) << "failed() stays for the rest of the walk";
+    EXPECT_TRUE(t.failed());
+
+    QString err;
+    EXPECT_FALSE(t.first());
+    EXPECT_TRUE(t.failed());
+    EXPECT_TRUE(t.eof());
+    EXPECT_FALSE(t.last());
+    EXPECT_TRUE(t.failed());
+    EXPECT_FALSE(t.findKey({ 3 }, &err));
+    EXPECT_TRUE(t.failed());
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_FALSE(t.findNearest({ 3 }, &err));
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_FALSE(t.locate(QStringLiteral("name"), QStringLiteral("P3"), &err));
+    EXPECT_FALSE(err.isEmpty());
+    err.clear();
+    EXPECT_EQ(t.recordCount(&err), -1);
+    EXPECT_FALSE(err.isEmpty());
+    QList<QVariantList> rows;
+    Store *s = session.store(QStringLiteral("VORP"));
+    EXPECT_FALSE(s->exec(QStringLiteral("SELECT punique FROM Patient"), {}, &err, &rows));
+    EXPECT_TRUE(rows.isEmpty());
+
+    holder.reset();
+    EXPECT_FALSE(t.findKey({ 99 }, &err)) << "not there";
+    EXPECT_FALSE(t.failed()) << "and that is not a failure";
+    ASSERT_TRUE(t.findKey({ 3 }));
+    EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("P3"));
+    int seen = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++seen;
+    EXPECT_EQ(seen, 7);
+    EXPECT_FALSE(t.failed());
+}
+
 TEST_P(EngineTest, AutoIncRisesAndIsNeverReused)
 {
     Table t(&session, QStringLiteral("VORP"), QStringLiteral("gironum.DB"));
@@ -435,6 +554,18 @@ TEST_P(EngineTest, MemoAndBlobFields)
     EXPECT_EQ(t.text(QStringLiteral("Skyring")), longText);
     ASSERT_TRUE(t.saveBlobToFile(QStringLiteral("Blob"), out, &err));
     QFile f(out);
+    {
+        // No record: nothing written, and said so.
+        Table none(&session, QStringLiteral("VORP"), QStringLiteral("FylgiSkj.DB"));
+        none.setRange({ 999 }, { 999 });
+        none.setIndexName(QStringLiteral("uniqx"));
+        ASSERT_TRUE(none.open());
+        const QString nothing = dir.filePath(QStringLiteral("nothing.bin"));
+        err.clear();
+        EXPECT_FALSE(none.saveBlobToFile(QStringLiteral("Blob"), nothing, &err));
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_FALSE(QFile::exists(nothing));
+    }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), payload);
     // editing another field keeps the blob

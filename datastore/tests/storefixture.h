@@ -4,6 +4,7 @@
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
 #include "datastore/pgserver.h"
+#include "storehold.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -53,4 +53,9 @@ void TProgressWindow::step(const QString &line, int percent)
 
 void TProgressWindow::end() { hide(); }
 
+void installProgressWindow()
+{
+    setProgressSinkFactory([] { return std::make_unique<TProgressWindow>(); });
+}
+
 } // namespace glimra

@@ -30,4 +30,8 @@ private:
     bool m_stop = false;
 };
 
+// Makes the data module's long runs show this window (makeProgressSink); the program calls it
+// once at start.
+void installProgressWindow();
+
 } // namespace glimra

@@ -32,6 +32,25 @@ TEST(TextHelpers, SmallHelpers)
     EXPECT_EQ(Show_control_chars(QString(QChar(0)) + q("þ")), q("{0}þ"));
 }
 
+TEST(TextHelpers, VisibleText)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        { QStringLiteral("Jón Jónsson"), QStringLiteral("Jón Jónsson") },
+        { QString::fromUtf16(u"J\u00f3n\u0000", 4), QStringLiteral("Jón") }, // NUL
+        { QString::fromUtf16(u"\u200bJ\u00f3n\u200d\u00ad"), QStringLiteral("Jón") }, // zero-width, soft hyphen
+        { QString::fromUtf16(u"\ufeff\u200eAnna\u202c"), QStringLiteral("Anna") }, // BOM, direction marks
+        { QString::fromUtf16(u"J\u00f3n\u00a0J\u00f3nsson"), QStringLiteral("Jón Jónsson") }, // no-break space
+        { QStringLiteral("Jón\tJónsson\r\n"), QStringLiteral("Jón Jónsson  ") },
+        { QString::fromUtf16(u"\u0001\u001b\u007f\u0085"), QStringLiteral(" ") }, // controls; NEL is a line end
+        { QStringLiteral("ÞÆÖ þæö 100%"), QStringLiteral("ÞÆÖ þæö 100%") },
+        { QString(), QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Visible_text(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(TextHelpers, SplitHead)
 {
     QString text = q("a;b;c");

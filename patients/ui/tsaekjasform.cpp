@@ -110,12 +110,15 @@ void TSaekjaSForm::Saekja()
     in.to = m_til->text();
     QString notFound = QStringLiteral("Enginn sjúklingur fundinn");
     const BrowseQuery q = saekjaSQuery(in);
-    if (q.invalidNumber)
+    if (!q.refusal.isEmpty())
+        notFound = q.refusal;
+    else if (q.invalidNumber)
         notFound = QStringLiteral("Ógilt númer");
     else if (q.number >= 0)
         notFound = QStringLiteral("Sjúklingur fannst ekki");
-    const int count
-        = q.invalidNumber ? 0 : m_browse.HefjaLeitR(QStringLiteral("Sækja hvaða sjúkling?"), q, openRoutine);
+    const int count = q.invalidNumber || !q.refusal.isEmpty()
+        ? 0
+        : m_browse.HefjaLeitR(QStringLiteral("Sækja hvaða sjúkling?"), q, openRoutine);
     if (count > 0)
         hide();
     else

@@ -576,10 +576,10 @@ TEST(MenuItems, EveryItemAndButtonEitherWorksOrSaysItIsNotThereYet)
     ASSERT_EQ(fylgi->actions().size(), 1);
     fylgi->actions()[0]->trigger();
     EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") });
-    // Without a data module, clearing the locks has nothing to clear.
+    // Without a data module, clearing the locks has nothing to clear, and says why.
     prompts.clear();
     m->menuItem(QStringLiteral("delock"))->trigger();
-    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Ekki tiltækt enn") });
+    EXPECT_EQ(prompts.texts(), QStringList { QStringLiteral("Gögnin eru ekki opin.") });
 }
 
 TEST(MenuItems, TheEventLogOpensInTheSystemsViewerOrElseInTheProgram)

@@ -160,12 +160,7 @@ void TMainform::buildMenus()
     skra->addSeparator();
     QAction *delock = addItem(skra, "delock", QStringLiteral("Hreinsa læsingar"));
     delock->setVisible(false);
-    connect(delock, &QAction::triggered, this, [] {
-        if (TDataForm *data = dataModule())
-            data->Hreinsalaes();
-        else
-            Show_info(kNotYetAvailable);
-    });
+    connect(delock, &QAction::triggered, this, [] { runHreinsalaes(); });
     skra->addSeparator();
     QAction *quit = addItem(skra, "HaettaM", QStringLiteral("&Hætta"));
     connect(quit, &QAction::triggered, this, &QWidget::close);

@@ -1,5 +1,6 @@
 // The demo practice: the same seed gives the same rows, and the rows pass the checks the system
 // makes on its own data.
+#include "foundation/ansi.h"
 #include "tool/demo.h"
 #include "tool/demodata.h"
 #include "tool/tests/demotestsupport.h"
@@ -328,7 +329,7 @@ TEST_F(GeneratedPractice, ToothStatusesFollowTheCard)
     ASSERT_FALSE(docs.isEmpty());
     for (const QVariantList &d : docs) {
         EXPECT_TRUE(d[1].toString().startsWith(QStringLiteral("Status ")));
-        EXPECT_TRUE(QString::fromLatin1(d[0].toByteArray()).startsWith(QStringLiteral("V:1\r\nT:00:")));
+        EXPECT_TRUE(fromAnsi(d[0].toByteArray()).startsWith(QStringLiteral("V:1\r\nT:00:")));
     }
 }
 
