@@ -7,6 +7,7 @@
 #include "foundation/seams.h"
 #include "patients/nameindex.h"
 #include "tool/demowriter.h"
+#include "tool/migrationvalues.h"
 #include "tool/paradox.h"
 #include "tool/storecopy.h"
 
@@ -32,20 +33,12 @@ namespace glimra {
 namespace {
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
+using namespace migration;
 
 MigrationVerifier &verifier()
 {
     static MigrationVerifier v;
     return v;
-}
-
-// 1234567 -> "1.234.567".
-QString thousands(qint64 n)
-{
-    QString digits = QString::number(n < 0 ? -n : n);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char('.'));
-    return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QString nativePath(const QString &p) { return QDir::toNativeSeparators(p); }
@@ -68,257 +61,6 @@ QString canonical(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
-}
-
-// ---- Values ---------------------------------------------------------------------------------
-
-using paradox::FieldKind;
-
-bool isNumberKind(FieldKind k)
-{
-    return k == FieldKind::Short || k == FieldKind::Long || k == FieldKind::AutoInc || k == FieldKind::Number
-        || k == FieldKind::Currency;
-}
-bool isBinaryKind(FieldKind k)
-{
-    return k == FieldKind::Blob || k == FieldKind::Graphic || k == FieldKind::Ole || k == FieldKind::FormattedMemo
-        || k == FieldKind::Bytes;
-}
-
-// Whether an old field can be kept in a field of the catalogue at all.
-bool compatible(const FieldDef &to, const paradox::Field &from)
-{
-    const FieldKind k = from.kind;
-    switch (to.type) {
-    case FieldType::Text:
-        return !isBinaryKind(k) && k != FieldKind::Bcd;
-    case FieldType::Integer:
-    case FieldType::Short:
-    case FieldType::AutoInc:
-        return isNumberKind(k) || k == FieldKind::Date || k == FieldKind::Logical || k == FieldKind::Alpha;
-    case FieldType::Float:
-        return isNumberKind(k) || k == FieldKind::Date || k == FieldKind::Timestamp || k == FieldKind::Alpha;
-    case FieldType::Logical:
-        return k == FieldKind::Logical || k == FieldKind::Short || k == FieldKind::Long;
-    case FieldType::Bytes:
-        return k == FieldKind::Bytes && from.size == to.width;
-    case FieldType::Memo:
-        return k == FieldKind::Memo || k == FieldKind::Alpha;
-    case FieldType::Blob:
-        return isBinaryKind(k);
-    }
-    return false;
-}
-
-QString describeOld(const paradox::Field &f)
-{
-    return f.kind == FieldKind::Alpha || f.kind == FieldKind::Bytes || f.isBlob()
-        ? QStringLiteral("%1(%2)").arg(paradox::kindName(f.kind)).arg(f.isBlob() ? f.leader() : f.size)
-        : paradox::kindName(f.kind);
-}
-QString describeNew(const FieldDef &f)
-{
-    return f.width > 0 ? QStringLiteral("%1(%2)").arg(fieldTypeName(f.type)).arg(f.width) : fieldTypeName(f.type);
-}
-
-int dayNumber(const QDate &d) { return int(QDate(1899, 12, 30).daysTo(d)); }
-
-// The value the new store keeps for an old value; false with the reason when it cannot hold it.
-bool convert(const FieldDef &to, const QVariant &v, QVariant *out, QString *why, bool *shortened)
-{
-    if (v.isNull()) {
-        switch (to.type) {
-        case FieldType::Text:
-            *out = QString(QLatin1String(""));
-            break;
-        case FieldType::Float:
-            *out = 0.0;
-            break;
-        case FieldType::Logical:
-            *out = false;
-            break;
-        case FieldType::Memo:
-            *out = QVariant(QMetaType::fromType<QString>());
-            break;
-        case FieldType::Bytes:
-        case FieldType::Blob:
-            *out = QVariant(QMetaType::fromType<QByteArray>());
-            break;
-        default:
-            *out = 0;
-            break;
-        }
-        return true;
-    }
-    const int type = v.typeId();
-    switch (to.type) {
-    case FieldType::Text:
-    case FieldType::Memo: {
-        QString s;
-        if (type == QMetaType::QString)
-            s = v.toString();
-        else if (type == QMetaType::Double)
-            s = QString::number(v.toDouble(), 'g', 15);
-        else if (type == QMetaType::QDate)
-            s = Day_text(dayNumber(v.toDate()));
-        else if (type == QMetaType::Bool)
-            s = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        else
-            s = v.toString();
-        while (s.endsWith(QLatin1Char(' ')))
-            s.chop(1);
-        if (to.type == FieldType::Text && s.size() > to.width) {
-            s.truncate(to.width);
-            *shortened = true;
-        }
-        *out = s;
-        return true;
-    }
-    case FieldType::Integer:
-    case FieldType::Short:
-    case FieldType::AutoInc: {
-        qint64 n = 0;
-        if (type == QMetaType::Int || type == QMetaType::Bool) {
-            n = v.toInt();
-        } else if (type == QMetaType::QDate) {
-            n = dayNumber(v.toDate());
-        } else if (type == QMetaType::Double) {
-            const double d = v.toDouble();
-            if (d != std::floor(d) || std::fabs(d) > 2147483647.0) {
-                *why = tr8("%1 er ekki heil tala sem Glimra getur geymt").arg(QString::number(d, 'g', 15));
-                return false;
-            }
-            n = qint64(d);
-        } else {
-            bool ok = false;
-            const QString t = v.toString().trimmed();
-            n = t.isEmpty() ? 0 : t.toLongLong(&ok);
-            if (!t.isEmpty() && !ok) {
-                *why = tr8("„%1“ er ekki tala").arg(t);
-                return false;
-            }
-        }
-        const qint64 lo = to.type == FieldType::Short ? -32768 : -2147483647LL - 1;
-        const qint64 hi = to.type == FieldType::Short ? 32767 : 2147483647LL;
-        if (n < lo || n > hi) {
-            *why = tr8("%1 kemst ekki í sviðið").arg(n);
-            return false;
-        }
-        *out = int(n);
-        return true;
-    }
-    case FieldType::Float:
-        if (type == QMetaType::QDate) {
-            *out = double(dayNumber(v.toDate()));
-        } else if (type == QMetaType::QDateTime) {
-            const QDateTime t = v.toDateTime();
-            *out = double(dayNumber(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
-        } else if (type == QMetaType::QString) {
-            bool ok = false;
-            const QString t = v.toString().trimmed();
-            const double d = t.isEmpty() ? 0.0 : t.toDouble(&ok);
-            if (!t.isEmpty() && !ok) {
-                *why = tr8("„%1“ er ekki tala").arg(t);
-                return false;
-            }
-            *out = d;
-        } else {
-            *out = v.toDouble();
-        }
-        return true;
-    case FieldType::Logical:
-        *out = type == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
-        return true;
-    case FieldType::Bytes:
-    case FieldType::Blob:
-        *out = v.toByteArray();
-        return true;
-    }
-    *why = tr8("óþekkt tegund");
-    return false;
-}
-
-// ---- Keys -----------------------------------------------------------------------------------
-
-// The records seen of a table by primary key (and by AutoInc number), to find a key used twice.
-class KeyGuard {
-public:
-    explicit KeyGuard(const TableDef &def, const QList<int> &keyColumns, int autoIncColumn)
-        : m_def(def), m_keys(keyColumns), m_auto(autoIncColumn)
-    {
-        m_packed = !m_keys.isEmpty() && m_keys.size() <= 2;
-        for (const QString &k : def.primaryKey) {
-            const FieldDef *f = def.field(k);
-            m_packed = m_packed && f && f->type != FieldType::Text;
-        }
-    }
-    // Empty when the key is new; else why the record is left out.
-    QString check(const QVariantList &row, qint64 number)
-    {
-        if (m_auto >= 0) {
-            const int n = row[m_auto].toInt();
-            const auto it = m_seenAuto.constFind(n);
-            if (it != m_seenAuto.constEnd())
-                return tr8("númerið %1=%2 er þegar á færslu %3").arg(m_def.autoIncField()).arg(n).arg(*it);
-        }
-        if (!m_keys.isEmpty()) {
-            QString shown;
-            for (int i = 0; i < m_keys.size(); ++i)
-                shown += (i ? QStringLiteral(", ") : QString()) + m_def.primaryKey[i] + QLatin1Char('=')
-                    + row[m_keys[i]].toString();
-            if (m_packed) {
-                quint64 k = 0;
-                for (int c : m_keys)
-                    k = (k << 32) | quint32(row[c].toInt());
-                const auto it = m_seenPacked.constFind(k);
-                if (it != m_seenPacked.constEnd())
-                    return tr8("lykillinn (%1) er þegar á færslu %2").arg(shown).arg(*it);
-                m_seenPacked.insert(k, number);
-            } else {
-                QString k;
-                for (int c : m_keys)
-                    k += row[c].toString() + QChar(0x1f);
-                const auto it = m_seenText.constFind(k);
-                if (it != m_seenText.constEnd())
-                    return tr8("lykillinn (%1) er þegar á færslu %2").arg(shown).arg(*it);
-                m_seenText.insert(k, number);
-            }
-        }
-        if (m_auto >= 0)
-            m_seenAuto.insert(row[m_auto].toInt(), number);
-        return QString();
-    }
-
-private:
-    const TableDef &m_def;
-    QList<int> m_keys;
-    int m_auto;
-    bool m_packed = false;
-    QHash<quint64, qint64> m_seenPacked;
-    QHash<QString, qint64> m_seenText;
-    QHash<int, qint64> m_seenAuto;
-};
-
-// Whether a secondary index of the old table exists: its index files name it in their header.
-bool oldIndexNamed(const QString &tableFile, const QString &indexName)
-{
-    const QFileInfo fi(tableFile);
-    const QString base = fi.completeBaseName();
-    for (const QString &f : fi.dir().entryList(QDir::Files)) {
-        const QFileInfo x(f);
-        if (x.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString ext = x.suffix().toUpper();
-        if (!ext.startsWith(QLatin1Char('X')) || ext.size() != 3)
-            continue;
-        QFile file(fi.dir().filePath(f));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray head = file.read(4096);
-        if (head.toLower().contains(QByteArray(1, '\0') + indexName.toLatin1().toLower() + QByteArray(1, '\0')))
-            return true;
-    }
-    return false;
 }
 
 // While the data module runs on the new store: its messages are kept for the report, never shown.
@@ -984,61 +726,7 @@ bool Migrator::run()
     return place(stagingData, stagingLocal, haveLocal);
 }
 
-std::atomic<bool> g_interrupted { false };
-void onInterrupt(int) { g_interrupted = true; }
-
 } // namespace
-
-qint64 MigrationReport::sum(qint64 MigrationTable::*count) const
-{
-    qint64 n = 0;
-    for (const MigrationTable &t : tables)
-        n += t.*count;
-    return n;
-}
-
-QString MigrationReport::text() const
-{
-    QString s = tr8("Flutningur gagna úr eldra forriti\r\nFrá: %1\r\nTil: %2\r\n").arg(from, to);
-    if (!localTo.isEmpty())
-        s += tr8("Staðbundnar töflur til: %1\r\n").arg(localTo);
-    if (!tables.isEmpty()) {
-        s += QStringLiteral("\r\n  %1 %2 %3 %4\r\n")
-                 .arg(tr8("Tafla"), -16)
-                 .arg(tr8("lesnar"), 10)
-                 .arg(tr8("skrifaðar"), 10)
-                 .arg(tr8("sleppt"), 8);
-        for (const MigrationTable &t : tables) {
-            s += QStringLiteral("  %1 %2 %3 %4\r\n")
-                     .arg(t.table, -16)
-                     .arg(thousands(t.read), 10)
-                     .arg(thousands(t.written), 10)
-                     .arg(t.unreadable ? tr8("öllu") : thousands(t.skipped), 8);
-            for (const QString &r : t.reasons)
-                s += tr8("      sleppt: ") + r + QStringLiteral("\r\n");
-            for (const QString &n : t.notes)
-                s += tr8("      athugið: ") + n + QStringLiteral("\r\n");
-        }
-        s += tr8("  Alls: lesnar %1, skrifaðar %2, sleppt %3.\r\n")
-                 .arg(thousands(read()), thousands(written()), thousands(skipped()));
-    }
-    if (!otherFiles.isEmpty())
-        s += tr8("\r\nTöflur sem Glimra notar ekki og voru ekki fluttar:\r\n  ")
-            + otherFiles.join(QStringLiteral("\r\n  ")) + QStringLiteral("\r\n");
-    if (!upgrade.isEmpty())
-        s += tr8("\r\nUppfærsla eldri taflna:\r\n") + upgrade;
-    if (nameEntries >= 0)
-        s += tr8("\r\nNafnaskrá (Leit.DB) byggð: %1 færslur.\r\n").arg(thousands(nameEntries));
-    if (!verification.isEmpty())
-        s += tr8("\r\nSannprófun:\r\n") + verification + QStringLiteral("\r\n");
-    if (stopped)
-        s += tr8("\r\nHætt við verkið; ekkert var flutt.\r\n");
-    else if (!ok)
-        s += QStringLiteral("\r\n") + error + QStringLiteral("\r\n");
-    else
-        s += tr8("\r\nFlutningi lokið. (%1 sek.)\r\n").arg(QString::number(milliseconds / 1000.0, 'f', 1));
-    return s;
-}
 
 MigrationReport migrateOldFolder(const MigrationOptions &options)
 {
@@ -1058,68 +746,5 @@ MigrationReport migrateOldFolder(const MigrationOptions &options)
 }
 
 void setMigrationVerifier(MigrationVerifier v) { verifier() = std::move(v); }
-
-bool isMigrateCommand(const QStringList &arguments)
-{
-    return !arguments.isEmpty() && arguments.first().compare(QStringLiteral("/migrate"), Qt::CaseInsensitive) == 0;
-}
-
-int runMigrateCommand(const QStringList &arguments)
-{
-    auto out = [](const QString &text, FILE *to) {
-        std::fputs(text.toUtf8().constData(), to);
-        std::fputc('\n', to);
-        std::fflush(to);
-    };
-    MigrationOptions o;
-    QStringList positional;
-    bool bad = false;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        auto value = [&](QString *into) {
-            if (i + 1 < arguments.size())
-                *into = arguments[++i];
-            else
-                bad = true;
-        };
-        if (a.compare(QStringLiteral("/accept-skips"), Qt::CaseInsensitive) == 0)
-            o.acceptSkips = true;
-        else if (a.compare(QStringLiteral("/local"), Qt::CaseInsensitive) == 0)
-            value(&o.oldLocalFolder);
-        else if (a.compare(QStringLiteral("/localtarget"), Qt::CaseInsensitive) == 0)
-            value(&o.localTarget);
-        else if (a.startsWith(QLatin1Char('/')) && !QFileInfo::exists(a) && positional.size() >= 2)
-            bad = true;
-        else
-            positional << a;
-    }
-    if (bad || positional.size() != 2) {
-        out(tr8("Notkun: VorpTool /migrate GAMLAMAPPA MARK [/local GAMLASTAÐBUNDNA] [/localtarget MAPPA] "
-                "[/accept-skips]\n"
-                "  GAMLAMAPPA: gagnamappa gamla forritsins (Patient.DB og hinar töflurnar); hún er aðeins lesin.\n"
-                "  MARK: ný gagnamappa Glimra, eða postgresql://notandi@vél:gátt/gagnagrunnur.\n"
-                "  /local: staðbundna mappa gamla forritsins (PNUM.DB, tjodskra.db, girolist.db).\n"
-                "  /localtarget: mappan sem staðbundna gagnasafnið fer í (sjálfgefið MARK).\n"
-                "  /accept-skips: flytja þótt færslum sé sleppt (annars er ekkert flutt ef einhverri er sleppt)."),
-            stderr);
-        return 2;
-    }
-    o.oldFolder = positional[0];
-    o.target = positional[1];
-    g_interrupted = false;
-    const auto previous = std::signal(SIGINT, onInterrupt);
-    int lastPercent = -10;
-    o.progress = [&](const QString &line, int percent) {
-        if (percent >= lastPercent + 5) {
-            lastPercent = percent;
-            out(QStringLiteral("%1% %2").arg(percent, 3).arg(line), stdout);
-        }
-        return !g_interrupted.load();
-    };
-    const MigrationReport r = migrateOldFolder(o);
-    std::signal(SIGINT, previous);
-    out(r.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), r.ok ? stdout : stderr);
-    return r.ok ? 0 : 1;
-}
 
 } // namespace glimra
