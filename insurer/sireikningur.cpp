@@ -143,6 +143,24 @@ bool SI_price_line(const SI_data_record &header, SI_item_record &item, QString *
     return true;
 }
 
+namespace {
+SI_card_source *g_cardSource = nullptr;
+} // namespace
+
+void SI_set_card_source(SI_card_source *source) { g_cardSource = source; }
+
+SI_card_source *SI_card() { return g_cardSource; }
+
+QList<SI_item_record> SI_collect_lines(SI_data_record &header)
+{
+    header.nolines = 0;
+    if (!g_cardSource) {
+        Show_error(u8("Enginn sjúklingur er opinn. Opnið kort sjúklings fyrst."));
+        return {};
+    }
+    return SI_collect_lines(header, g_cardSource->SI_card_lines(), g_cardSource->SI_card_input());
+}
+
 QList<SI_item_record> SI_collect_lines(
     SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input)
 {

@@ -81,10 +81,26 @@ struct SI_collect_input {
     int laeknBits = 3;
 };
 
+// The open card as the invoice reads it. The treatment card fills this (its in-memory lines in card
+// order, the master record's SIstatus and trprosic, the LaeknBits width) and registers itself with
+// SI_set_card_source while a patient's card is open; until then no card is registered.
+class SI_card_source {
+public:
+    virtual ~SI_card_source() = default;
+    virtual QList<SI_card_line> SI_card_lines() const = 0;
+    virtual SI_collect_input SI_card_input() const = 0;
+};
+// nullptr: no card open. The source must outlive its registration.
+void SI_set_card_source(SI_card_source *source);
+SI_card_source *SI_card();
+
 // Collects and prices the items of the card's lines that take part, in card order; shows its own
 // error messages and stops at the first (the items made so far remain). Sets header.nolines.
 QList<SI_item_record> SI_collect_lines(
     SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input);
+// The same from the registered card; with no card open it says so ("Enginn sjúklingur er opinn.
+// Opnið kort sjúklings fyrst.") and gives no items.
+QList<SI_item_record> SI_collect_lines(SI_data_record &header);
 // Asks the insurer for the item's price and payment; false with the reason when it could not.
 bool SI_price_line(const SI_data_record &header, SI_item_record &item, QString *error);
 // Surfaces as the insurer takes them (C counts as L, each surface once, at most 5; none for the

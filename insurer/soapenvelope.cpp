@@ -58,7 +58,9 @@ QString dateTimeText(const QDateTime &value)
 {
     if (!value.isValid())
         return {};
-    return value.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    // In the practice's own time, whatever zone the value was made in: a treatment date given as
+    // local midnight must never be sent as the evening before.
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }
 
 QByteArray writeRequest(const tlk::OperationDef &op, const QStringList &values, const wsse::Security &security)

@@ -4,12 +4,11 @@
 #include "insurer/soapenvelope.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace glimra::soap {
@@ -44,16 +43,18 @@ QString certificateProblem(const QSslError &e, const QString &host)
     }
 }
 
-QString networkProblem(QNetworkReply::NetworkError error, const QString &qtText, const QString &address)
+QString networkProblem(QAbstractSocket::SocketError error, const QString &qtText, const QString &address, bool sent)
 {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
         return u8("Tenging við %1 var ekki samþykkt (engin þjónusta svarar þar).").arg(address);
-    case QNetworkReply::HostNotFoundError:
+    case QAbstractSocket::HostNotFoundError:
         return u8("Vélarheitið í slóðinni %1 fannst ekki. Athugið nettenginguna og slóð þjónustunnar.").arg(address);
-    case QNetworkReply::RemoteHostClosedError:
-        return u8("Þjónustan á %1 lokaði tengingunni áður en svar barst.").arg(address);
-    case QNetworkReply::SslHandshakeFailedError:
+    case QAbstractSocket::RemoteHostClosedError:
+        return sent
+            ? u8("Þjónustan á %1 lokaði tengingunni áður en svar barst. Beiðnin var ekki send aftur.").arg(address)
+            : u8("Þjónustan á %1 lokaði tengingunni áður en örugg tenging komst á. Ekkert var sent.").arg(address);
+    case QAbstractSocket::SslHandshakeFailedError:
         return u8("Ekki tókst að koma á öruggri tengingu við %1: %2").arg(address, qtText);
     default:
         return u8("Samskipti við %1 mistókust: %2").arg(address, qtText);
@@ -101,6 +102,144 @@ QList<QSslCertificate> readAuthorities(const QString &pemFile, QString *error)
     return list;
 }
 
+namespace {
+// The answer as it arrives: the status line and headers, then the body as Content-Length, chunked
+// transfer coding or the end of the connection delimits it.
+class AnswerParser {
+public:
+    explicit AnswerParser(qint64 limit) : m_limit(limit) {}
+
+    // Takes more bytes; true when the whole answer is in.
+    bool add(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        return parse();
+    }
+    // The connection ended: true when the answer is whole (a body that runs to the end of the
+    // connection ends here).
+    bool closed() const { return m_headDone && !m_chunked && m_length < 0; }
+    bool tooLarge() const { return m_tooLarge; }
+    bool malformed() const { return m_malformed; }
+    bool headDone() const { return m_headDone; }
+    int status() const { return m_status; }
+    QByteArray header(const QByteArray &name) const { return m_headers.value(name); }
+    QByteArray body() const { return m_chunked ? m_body : m_buffer; }
+
+private:
+    bool parse()
+    {
+        if (!m_headDone && !parseHead())
+            return false;
+        if (m_chunked)
+            return parseChunks();
+        if (m_buffer.size() > m_limit) {
+            m_tooLarge = true;
+            return false;
+        }
+        return m_length >= 0 && m_buffer.size() >= m_length;
+    }
+
+    bool parseHead()
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > kMaxHead)
+                    m_malformed = true;
+                return false;
+            }
+            const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+            m_buffer.remove(0, end + 4);
+            const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+            bool ok = false;
+            const int status = statusLine.value(1).toInt(&ok);
+            if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
+                m_malformed = true;
+                return false;
+            }
+            if (status >= 100 && status < 200)
+                continue; // an interim answer (100 Continue): the real one follows
+            m_status = status;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    m_headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            m_chunked = m_headers.value("transfer-encoding").toLower().contains("chunked");
+            if (!m_chunked && m_headers.contains("content-length")) {
+                m_length = m_headers.value("content-length").toLongLong(&ok);
+                if (!ok || m_length < 0) {
+                    m_malformed = true;
+                    return false;
+                }
+                if (m_length > m_limit)
+                    m_tooLarge = true;
+            }
+            if (m_status == 204 || m_status == 304)
+                m_length = 0;
+            m_headDone = true;
+            return true;
+        }
+    }
+
+    bool parseChunks()
+    {
+        for (;;) {
+            if (m_inTrailer) {
+                const qsizetype end = m_buffer.indexOf("\r\n");
+                if (end < 0)
+                    return false;
+                m_buffer.remove(0, end + 2);
+                if (end == 0)
+                    return true; // the empty line after the last chunk
+                continue;
+            }
+            if (m_chunkLeft == 0) {
+                const qsizetype end = m_buffer.indexOf("\r\n");
+                if (end < 0)
+                    return false;
+                bool ok = false;
+                const qint64 size = m_buffer.left(end).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    m_malformed = true;
+                    return false;
+                }
+                m_buffer.remove(0, end + 2);
+                if (size == 0) {
+                    m_inTrailer = true;
+                    continue;
+                }
+                if (m_body.size() + size > m_limit) {
+                    m_tooLarge = true;
+                    return false;
+                }
+                m_chunkLeft = size + 2; // the chunk and its CR LF
+            }
+            const qint64 take = qMin<qint64>(m_chunkLeft, m_buffer.size());
+            if (take == 0)
+                return false;
+            const qint64 data = qMin<qint64>(take, m_chunkLeft - 2);
+            if (data > 0)
+                m_body += m_buffer.left(data);
+            m_buffer.remove(0, take);
+            m_chunkLeft -= take;
+        }
+    }
+
+    static constexpr qsizetype kMaxHead = 64 * 1024;
+    qint64 m_limit;
+    QByteArray m_buffer, m_body;
+    QHash<QByteArray, QByteArray> m_headers;
+    int m_status = 0;
+    qint64 m_length = -1;
+    qint64 m_chunkLeft = 0;
+    bool m_headDone = false, m_chunked = false, m_inTrailer = false, m_tooLarge = false, m_malformed = false;
+};
+} // namespace
+
+// HTTP/1.1 written here on a TLS socket rather than through QNetworkAccessManager: that one sends a
+// request again when the connection closes before any answer, and a document sent twice is an
+// invoice paid twice. Here every call is one request on one connection, never repeated.
 HttpAnswer post(const HttpCall &call)
 {
     HttpAnswer answer;
@@ -111,70 +250,88 @@ HttpAnswer post(const HttpCall &call)
     const qint64 limit = call.maxAnswerBytes > 0 ? call.maxAnswerBytes : kMaxAnswerBytes;
     const int timeout = qMax(1, call.timeoutMs);
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(call.url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", "\"\"");
-    request.setRawHeader("Accept", "text/xml");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QUrl target = call.url;
+    target.setUserInfo(QString());
+    QByteArray request = "POST " + target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.path().isEmpty())
+        request += '/';
+    request += " HTTP/1.1\r\nHost: " + target.authority(QUrl::FullyEncoded).toLatin1()
+        + "\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"\"\r\nAccept: text/xml\r\nContent-Length: "
+        + QByteArray::number(call.envelope.size()) + "\r\nConnection: close\r\n\r\n" + call.envelope;
+
+    QSslSocket socket;
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl.setProtocol(QSsl::SecureProtocols);
     if (!call.localAuthorities.isEmpty() && isLoopback(call.url))
         ssl.addCaCertificates(call.localAuthorities);
-    request.setSslConfiguration(ssl);
+    socket.setSslConfiguration(ssl);
 
-    QNetworkReply *reply = manager.post(request, call.envelope);
+    AnswerParser parser(limit);
     QList<QSslError> sslErrors;
-    bool timedOut = false;
-    bool tooLarge = false;
+    bool timedOut = false, complete = false, sent = false;
+    QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
+    QString socketText;
     QEventLoop loop;
     QTimer idle, whole;
     idle.setSingleShot(true);
     whole.setSingleShot(true);
-    auto stop = [&](bool *flag) {
-        *flag = true;
-        reply->abort();
+    const auto stopTimedOut = [&] {
+        timedOut = true;
+        loop.quit();
     };
-    QObject::connect(&idle, &QTimer::timeout, reply, [&] { stop(&timedOut); });
-    QObject::connect(&whole, &QTimer::timeout, reply, [&] { stop(&timedOut); });
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError> &errors) {
-        sslErrors = errors; // never ignored: the handshake fails
-    });
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [&] { idle.start(timeout); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 sent, qint64) {
-        if (sent > 0)
-            idle.start(timeout);
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit)
-            stop(&tooLarge);
+    const auto take = [&] {
+        if (parser.add(socket.readAll()))
+            complete = true;
+        if (complete || parser.tooLarge() || parser.malformed())
+            loop.quit();
         else
             idle.start(timeout);
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, stopTimedOut);
+    QObject::connect(&whole, &QTimer::timeout, &loop, stopTimedOut);
+    QObject::connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError> &errors) {
+        sslErrors = errors; // never ignored: the handshake fails
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-        if (received > limit)
-            stop(&tooLarge);
-        else if (received > 0)
-            idle.start(timeout);
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+        sent = true;
+        socket.write(request);
+        idle.start(timeout);
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QSslSocket::bytesWritten, &loop, [&] { idle.start(timeout); });
+    QObject::connect(&socket, &QSslSocket::readyRead, &loop, take);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+        if (socket.bytesAvailable() > 0 && parser.add(socket.readAll()))
+            complete = true;
+        if (error == QAbstractSocket::RemoteHostClosedError && parser.closed())
+            complete = true;
+        socketError = error;
+        socketText = socket.errorString();
+        loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, [&] {
+        if (socket.bytesAvailable() > 0 && parser.add(socket.readAll()))
+            complete = true;
+        if (parser.closed())
+            complete = true;
+        loop.quit();
+    });
     idle.start(timeout);
     whole.start(timeout * kWholeCallTimeouts);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    socket.connectToHostEncrypted(target.host(), quint16(target.port(443)));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     idle.stop();
     whole.stop();
+    // What the closing says no longer counts: a time-out stays a time-out.
+    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+    socket.abort();
 
-    if (tooLarge) {
+    if (parser.tooLarge()) {
         answer.error = u8("Svar SÍ er of stórt (meira en %1 MB) og var ekki lesið.").arg(limit / (1024 * 1024));
-    } else if (timedOut) {
-        answer.timedOut = true;
-        answer.error = noAnswerText(timeout) + u8(" (%1)").arg(address);
+    } else if (complete) {
+        answer.status = parser.status();
+        answer.body = parser.body();
+        answer.contentType = parser.header("content-type");
     } else if (!sslErrors.isEmpty()) {
         QStringList problems;
         for (const QSslError &e : std::as_const(sslErrors)) {
@@ -184,23 +341,14 @@ HttpAnswer post(const HttpCall &call)
         }
         answer.error = u8("Skilríki þjónustunnar á %1 stóðust ekki prófun: %2. Ekkert var sent.")
                            .arg(address, problems.join(QStringLiteral("; ")));
+    } else if (timedOut) {
+        answer.timedOut = true;
+        answer.error = noAnswerText(timeout) + u8(" (%1)").arg(address);
+    } else if (parser.malformed()) {
+        answer.error = u8("Þjónustan á %1 svaraði ekki á HTTP-formi.").arg(address);
     } else {
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (answer.status == 0) {
-            answer.error = reply->error() == QNetworkReply::TimeoutError
-                ? noAnswerText(timeout) + u8(" (%1)").arg(address)
-                : networkProblem(reply->error(), reply->errorString(), address);
-            answer.timedOut = reply->error() == QNetworkReply::TimeoutError;
-        } else {
-            answer.body = reply->readAll();
-            answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            if (answer.body.size() > limit) {
-                answer.body.clear();
-                answer.error = u8("Svar SÍ er of stórt (meira en %1 MB) og var ekki lesið.").arg(limit / (1024 * 1024));
-            }
-        }
+        answer.error = networkProblem(socketError, socketText, address, sent);
     }
-    delete reply;
     return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The HTTPS transport of the insurer's service: one POST of a SOAP envelope, on the calling
-// (window) thread with the window messages running meanwhile, so the program keeps painting.
+// The HTTPS transport of the insurer's service: one HTTP/1.1 POST of a SOAP envelope on a TLS
+// connection of its own, on the calling (window) thread with the window messages running
+// meanwhile, so the program keeps painting.
 //   - Only https:// addresses; the server's certificate and host name are verified against the
 //     system's trust store. An extra certificate authority can be trusted for a service on this
 //     machine only (the local test service of the tests and the demo practice); verification is
@@ -9,6 +10,8 @@
 //     it runs out the call ends with "no answer within N seconds".
 //   - An answer larger than soap::kMaxAnswerBytes is cut off and refused.
 //   - Redirections are not followed (the request carries the password).
+//   - A request is sent once: a connection that closes before the answer is an error, never a
+//     second sending (a document sent twice would be paid twice).
 // Error texts name the address without any user part; the request is never put into a text.
 #include <QByteArray>
 #include <QList>

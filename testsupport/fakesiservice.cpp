@@ -1,5 +1,7 @@
 #include "testsupport/fakesiservice.h"
 
+#include "settings/settingkeys.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -743,7 +745,8 @@ void FakeSiService::storeDocument(FakeSiRequest &request, QList<QPair<QString, Q
     out->push_back({ QStringLiteral("tokst"), QStringLiteral("1") });
     out->push_back({ QStringLiteral("skjalanumer_si"), QString::number(number) });
     if (m_storageNotice)
-        out->push_back(entry(0, 0, QStringLiteral("s201_reikn_geymsla"), u8("Reikningur settur í geymslu.")));
+        // The service's code of the notice, the one the program's setting looks for by default.
+        out->push_back(entry(0, 0, settingDefault(SettingKey::Options_SI_geymsla), u8("Reikningur settur í geymslu.")));
 }
 
 } // namespace glimra::test

@@ -156,7 +156,7 @@ public:
     void setParticipation(const QString &kennitala, const FakeSiParticipation &p) { m_participation[kennitala] = p; }
     // The insurer's reference price of a fee code, per unit.
     void setFeeReference(const QString &feeCode, int price) { m_fees[feeCode] = price; }
-    // Whether a stored invoice's answer carries the storage notice (s201_reikn_geymsla).
+    // Whether a stored invoice's answer carries the storage notice (the code of Options/SI_geymsla).
     void setStorageNotice(bool on) { m_storageNotice = on; }
 
     const QList<FakeSiRequest> &requests() const { return m_requests; }

@@ -342,7 +342,7 @@ TEST_F(SiConnectTest, BadAnswersEachGiveAClearMessage)
 
 // A connection closed before any answer is an error, and the request is never sent again: a
 // document sent twice would be an invoice paid twice.
-TEST_F(SiConnectTest, DISABLED_AConnectionClosedWithoutAnAnswerIsNeverSentAgain)
+TEST_F(SiConnectTest, AConnectionClosedWithoutAnAnswerIsNeverSentAgain)
 {
     fake.pushBehaviour(FakeSiBehaviour::of(FakeSiBehaviour::Close));
     SI_document_answer answer;

@@ -152,6 +152,37 @@ TEST_F(SiInvoiceTest, OnlyMarkedChargesTakePartAndZeroQuantityCountsAsOne)
     EXPECT_TRUE(items[0].ibook);
 }
 
+// The card registers itself as the source of the lines; with no card open nothing is collected.
+TEST_F(SiInvoiceTest, TheOpenCardIsReadThroughItsRegisteredSource)
+{
+    struct Card : SI_card_source {
+        QList<SI_card_line> lines;
+        QList<SI_card_line> SI_card_lines() const override { return lines; }
+        SI_collect_input SI_card_input() const override
+        {
+            return { QStringLiteral("SUMS"), QStringLiteral("100%"), 3 };
+        }
+    } card;
+    card.lines << line(QStringLiteral("101"), 2, 9000) << line(QStringLiteral("102"), 1, 5000);
+    card.lines[1].state &= ~(1u << 3); // not marked
+
+    h = header();
+    SI_set_card_source(nullptr);
+    EXPECT_TRUE(SI_collect_lines(h).isEmpty());
+    EXPECT_EQ(prompts.last(), QStringLiteral("Enginn sjúklingur er opinn. Opnið kort sjúklings fyrst."));
+    EXPECT_TRUE(fake.requests().isEmpty());
+
+    SI_set_card_source(&card);
+    const QList<SI_item_record> items = SI_collect_lines(h);
+    SI_set_card_source(nullptr);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(h.nolines, 2);
+    EXPECT_EQ(items[1].igjal, QStringLiteral("101"));
+    EXPECT_EQ(items[1].iverd, 4500);
+    EXPECT_EQ(items[1].istat, QStringLiteral("SUMS")); // kept through the price query
+    EXPECT_EQ(fake.requests().size(), 2);
+}
+
 TEST_F(SiInvoiceTest, AHundredItemsAtMost)
 {
     QList<SI_card_line> card;

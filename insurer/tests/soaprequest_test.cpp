@@ -6,6 +6,7 @@
 #include "insurer/tlk.h"
 #include "testsupport/xmlcompare.h"
 
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 using namespace glimra;
@@ -150,6 +151,19 @@ TEST_F(SoapRequestTest, KennitolurAreSentAsTenDigitsWhateverTheCallerGave)
     const FakeSiRequest &r = fake.requests().back();
     EXPECT_EQ(r.params.value(QStringLiteral("kennitala")), QStringLiteral("0101302989"));
     EXPECT_EQ(r.params.value(QStringLiteral("kennitala_laeknis")), QStringLiteral("1201603389"));
+}
+
+// Date-times go as the practice's local date and time without a zone: the same moment given in
+// UTC or another zone is written as the local one, so a treatment date never moves a day.
+TEST(SoapDateTime, WrittenAsThePracticesLocalDateAndTime)
+{
+    const QDateTime midnight(QDate(2024, 3, 1), QTime(0, 0));
+    const QTimeZone farEast(QByteArrayLiteral("Pacific/Kiritimati"));
+    ASSERT_TRUE(farEast.isValid());
+    EXPECT_EQ(soap::dateTimeText(midnight), QStringLiteral("2024-03-01T00:00:00"));
+    EXPECT_EQ(soap::dateTimeText(midnight.toUTC()), QStringLiteral("2024-03-01T00:00:00"));
+    EXPECT_EQ(soap::dateTimeText(midnight.toTimeZone(farEast)), QStringLiteral("2024-03-01T00:00:00"));
+    EXPECT_EQ(soap::dateTimeText(QDateTime()), QString());
 }
 
 // The shipped service description declares the contract the client speaks.
