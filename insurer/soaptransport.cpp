@@ -325,6 +325,7 @@ HttpAnswer post(const HttpCall &call)
     // What the closing says no longer counts: a time-out stays a time-out.
     QObject::disconnect(&socket, nullptr, nullptr, nullptr);
     socket.abort();
+    request.fill('\0'); // it held the password
 
     if (parser.tooLarge()) {
         answer.error = u8("Svar SÍ er of stórt (meira en %1 MB) og var ekki lesið.").arg(limit / (1024 * 1024));

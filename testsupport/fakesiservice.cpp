@@ -393,6 +393,19 @@ void FakeSiService::send(QSslSocket *socket, const FakeSiBehaviour &b, const Ans
     case FakeSiBehaviour::Close:
         socket->abort();
         return;
+    case FakeSiBehaviour::Chunked: {
+        QByteArray out = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 " + QByteArray::number(a.status) + " "
+            + reason(a.status) + "\r\nContent-Type: " + a.contentType
+            + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        for (qsizetype at = 0; at < a.body.size(); at += 7) {
+            const QByteArray piece = a.body.mid(at, 7);
+            out += QByteArray::number(piece.size(), 16) + ";x=1\r\n" + piece + "\r\n";
+        }
+        out += "0\r\nX-Trailer: 1\r\n\r\n";
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    }
     case FakeSiBehaviour::HugeBody: {
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
         if (b.declareLength)

@@ -57,6 +57,7 @@ struct FakeSiBehaviour {
         Raw, // `status` with `body` as given
         NoAnswer, // keep the connection open and say nothing
         Close, // close the connection without an answer
+        Chunked, // the normal answer after "100 Continue", in small chunks of the chunked coding
     };
     Kind kind = Normal;
     QString faultString;

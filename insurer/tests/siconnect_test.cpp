@@ -340,6 +340,17 @@ TEST_F(SiConnectTest, BadAnswersEachGiveAClearMessage)
     }
 }
 
+// An answer in the chunked transfer coding, after an interim "100 Continue", is read whole.
+TEST_F(SiConnectTest, AChunkedAnswerIsReadWhole)
+{
+    fake.pushBehaviour(FakeSiBehaviour::of(FakeSiBehaviour::Chunked));
+    SI_patient_status_answer out;
+    EXPECT_GT(SI_patient_status(kUser, kPass, kPatient, kDentist, &out), 0) << out.error.toStdString();
+    EXPECT_EQ(out.error, QString());
+    EXPECT_FALSE(out.status.isEmpty());
+    EXPECT_EQ(fake.requests().size(), 1);
+}
+
 // A connection closed before any answer is an error, and the request is never sent again: a
 // document sent twice would be an invoice paid twice.
 TEST_F(SiConnectTest, AConnectionClosedWithoutAnAnswerIsNeverSentAgain)
