@@ -406,6 +406,11 @@ void FakeSiService::send(QSslSocket *socket, const FakeSiBehaviour &b, const Ans
         socket->disconnectFromHost();
         return;
     }
+    case FakeSiBehaviour::CutShort:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + a.contentType + "\r\nContent-Length: "
+            + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body.left(a.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
     case FakeSiBehaviour::HugeBody: {
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
         if (b.declareLength)

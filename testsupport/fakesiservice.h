@@ -58,6 +58,7 @@ struct FakeSiBehaviour {
         NoAnswer, // keep the connection open and say nothing
         Close, // close the connection without an answer
         Chunked, // the normal answer after "100 Continue", in small chunks of the chunked coding
+        CutShort, // the normal answer's first half, then the connection closed (Content-Length whole)
     };
     Kind kind = Normal;
     QString faultString;

@@ -326,6 +326,8 @@ TEST_F(SiConnectTest, BadAnswersEachGiveAClearMessage)
             FakeSiBehaviour::raw(
                 R"(<?xml-stylesheet href="a"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"/>)"),
             QStringLiteral("vinnslufyrirmæli") },
+        { "cut short", FakeSiBehaviour::of(FakeSiBehaviour::CutShort),
+            QStringLiteral("lokaði tengingunni áður en svar barst") },
         { "huge with length", FakeSiBehaviour::huge(40 * 1024 * 1024, true),
             QStringLiteral("Svar SÍ er of stórt (meira en 4 MB) og var ekki lesið.") },
         { "huge without length", FakeSiBehaviour::huge(40 * 1024 * 1024, false),
