@@ -3,6 +3,7 @@
 #include "datastore/ui/tprogresswindow.h"
 #include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
+#include "insurer/ui/insurerhost.h"
 #include "patients/ui/mainformhost.h"
 #include "printing/ui/printhost.h"
 #include "settings/pgpass.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     glimra::installProgressWindow();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
+    glimra::registerInsurer();
     int code = 0;
     {
         glimra::VorpProgram program({});

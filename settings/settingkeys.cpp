@@ -136,6 +136,13 @@ constexpr std::array kTable = {
     number(K::Insurer_MaxDays, kIns, "MaxDays", "15", P::Second),
     number(K::Insurer_Max_qty, kIns, "Max_qty", "9", P::Second),
     flag(K::Insurer_Odontic, kIns, "Odontic", false, P::Second),
+    // The service addresses of the production and the test environment, the time-out of connecting
+    // and of each wait for an answer (ms), and a certificate authority trusted for a service on
+    // this machine only (the local test service of the demo practice).
+    text(K::Insurer_SIurl, kIns, "SIurl", "https://tlk.sjukra.is/tlk", P::Second),
+    text(K::Insurer_SIurltest, kIns, "SIurltest", "https://tlk-prof.sjukra.is/tlk", P::Second),
+    number(K::Insurer_Timeout, kIns, "Timeout", "30000", P::Second).range(1000, 120000),
+    text(K::Insurer_SIca, kIns, "SIca", "", P::Second),
 
     flag(K::Options_UniqID, "Options", "UniqID", true, P::Last).saved(S::Options, 3, F::AsFlag),
     flag(K::Options_NullID, "Options", "NullID", true, P::Last).saved(S::Options, 4, F::AsFlag),

@@ -111,6 +111,10 @@ enum class SettingKey : int {
     Insurer_MaxDays,
     Insurer_Max_qty,
     Insurer_Odontic,
+    Insurer_SIurl,
+    Insurer_SIurltest,
+    Insurer_Timeout,
+    Insurer_SIca,
     // After the status marks.
     Options_UniqID,
     Options_NullID,
