@@ -1,6 +1,7 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
 #include "datastore/ui/tprogresswindow.h"
+#include "diary/ui/diaryhost.h"
 #include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "insurer/ui/insurerhost.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
     glimra::registerInsurer();
+    glimra::registerDiary();
     int code = 0;
     {
         glimra::VorpProgram program({});

@@ -290,6 +290,15 @@ QList<TableDef> buildCatalogue()
         t.fields = { integer("Aldur"), real("Hlutfall"), real("Gildir_frá") };
         c.append(t);
     }
+    {
+        // The appointment book's change stamp: one record whose number every unit of work that
+        // writes the book raises, so that workstations see at a glance that the book changed.
+        TableDef t;
+        t.fileName = QStringLiteral("DiaryStamp.DB");
+        t.componentName = QStringLiteral("DiaryStampTable");
+        t.fields = { integer("Stamp") };
+        c.append(t);
+    }
     for (const char *name : { "Barnataxti.db", "Aldradir.db" }) {
         TableDef t;
         t.fileName = QString::fromUtf8(name);

@@ -347,6 +347,14 @@ inline constexpr glimra::Name Via = u"Via";
 inline constexpr glimra::Name all[] = { Sent, Id, Name, To, Text, Result, Via };
 } // namespace sms_send
 
+// DiaryStamp.DB
+namespace diarystamp {
+inline constexpr glimra::Name table = u"DiaryStamp.DB";
+inline constexpr glimra::Name Stamp = u"Stamp";
+// the stored fields in their order
+inline constexpr glimra::Name all[] = { Stamp };
+} // namespace diarystamp
+
 // AldurBarna.db
 namespace aldurbarna {
 inline constexpr glimra::Name table = u"AldurBarna.db";

@@ -111,8 +111,7 @@ void PatientMaker::bookVisit(Patient &p, const Visit &v)
             b.text = years < 18 && !p.guardian.isEmpty() ? tr8("Forr.: ") + p.guardian : r.pick(bookingTexts());
             b.gefid = qMax(p.reg - 7, day - r.between(3, 200));
             m_diary->add(b);
-            if (!p.firstBooking || day < p.firstBooking)
-                p.firstBooking = day;
+            p.noteBooking(day, m_world.today);
             if (p.sms && m_world.today - day < 90)
                 m_sms.append({ p.uniq, p.name, Phone_digits(p.gsm), QString(), day, slot, practitioner });
         }
@@ -142,8 +141,7 @@ void PatientMaker::bookComing(Patient &p)
             b.text = p.years < 18 ? tr8("Forr.: ") + p.guardian : tr8("Eftirlit");
             b.gefid = qMax(p.lastVisit, today - r.between(0, 60));
             m_diary->add(b);
-            if (!p.firstBooking || day < p.firstBooking)
-                p.firstBooking = day;
+            p.noteBooking(day, m_world.today);
         }
     }
     if (active && p.caries() && r.chance(0.4)) {
@@ -151,8 +149,7 @@ void PatientMaker::bookComing(Patient &p)
         const int slot = m_diary->book(day, p.main, 3, r);
         if (slot >= 0) {
             m_diary->add({ day, Diary::slotValue(p.main, slot), p.uniq, p.sms ? 4 : 0, 3, tr8("Fylling"), today });
-            if (!p.firstBooking || day < p.firstBooking)
-                p.firstBooking = day;
+            p.noteBooking(day, m_world.today);
         }
     }
     if (active && r.chance(0.012))

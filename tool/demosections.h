@@ -194,7 +194,12 @@ struct Patient {
     int lastVisit = 0;
     int pendingCrown = -1;
     bool debtor = false;
-    int firstBooking = 0;
+    int nextBooking = 0; // next_date: the earliest booking on or after today, 0 for none
+    void noteBooking(int day, int today)
+    {
+        if (day >= today && (!nextBooking || day < nextBooking))
+            nextBooking = day;
+    }
     QList<QVariantList> postings, documents, ltexti, holds;
     QString note, diag, warn;
     // What finishing the patient decides.

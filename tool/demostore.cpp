@@ -111,7 +111,7 @@ void Generator::addRows(const Patient &p)
     set("exam_date", p.lastExam);
     set("complete_date", p.lastVisit);
     set("last_date", p.lastVisit);
-    set("next_date", p.firstBooking);
+    set("next_date", p.nextBooking);
     set("rec_date", recDate);
     set("rec_duration", recDate ? 30 : 0);
     set("rec_text", recDate ? tr8("Eftirlit") : QString());

@@ -49,6 +49,7 @@ TEST(FieldNames, ConstantsAreTheCataloguesNames)
         { db::laesing::table, namesOf(db::laesing::all) },
         { db::leit::table, namesOf(db::leit::all) },
         { db::sms_send::table, namesOf(db::sms_send::all) },
+        { db::diarystamp::table, namesOf(db::diarystamp::all) },
         { db::aldurbarna::table, namesOf(db::aldurbarna::all) },
         { db::barnataxti::table, namesOf(db::barnataxti::all) },
         { db::aldradir::table, namesOf(db::aldradir::all) },

@@ -196,6 +196,13 @@ void TMainform::buildMenus()
     addItem(kort, "M_tannsmidi", QStringLiteral("Tannsmíðareikningur"), false);
     addItem(kort, "M_SIkredit", QStringLiteral("Kreditreikningur til SÍ"), false);
 
+    QMenu *dagbok = bar->addMenu(QStringLiteral("&Dagbók"));
+    dagbok->setObjectName(QStringLiteral("M_dagbokmenu"));
+    addItem(dagbok, "M_dagur", QStringLiteral("&Dagur"));
+    addItem(dagbok, "M_vika", QStringLiteral("&Vika"));
+    dagbok->addSeparator();
+    addItem(dagbok, "M_dagbokfaerslur", QStringLiteral("Dagbókarfærslur ..."));
+
     QMenu *forrit = bar->addMenu(QStringLiteral("&Forrit"));
     forrit->setObjectName(QStringLiteral("M_forrit"));
     addItem(forrit, "M_rvg1", QStringLiteral("RVG 1"), false);
@@ -274,6 +281,7 @@ void TMainform::buildToolBar()
     });
     forItem(button("B_patfiles", QStringLiteral("Skjöl"), QStringLiteral("Skjalasafn sjúklings")), "M_patfiles")
         ->setEnabled(false);
+    forItem(button("SB_dagbok", QStringLiteral("Dagbók"), QStringLiteral("Dagbókin: dagurinn í dag")), "M_dagur");
     forItem(button("SB_rvg1", QStringLiteral("RVG 1"), QStringLiteral("RVG myndkerfi")), "M_rvg1")->setVisible(false);
     forItem(button("SB_rvg2", QStringLiteral("RVG 2"), QStringLiteral("RVG myndkerfi")), "M_rvg2")->setVisible(false);
     // QToolBar hides widgets through their actions; keep the imaging buttons' actions in step.

@@ -356,8 +356,8 @@ TEST_F(GeneratedPractice, AppointmentBookHoldsNoOverlapAndNextDatesAgree)
         EXPECT_LE(r[3].toInt(), 15);
         if (uniq == -2)
             ++blocked;
-        if (uniq > 0 && !first.contains(uniq))
-            first.insert(uniq, day);
+        if (uniq > 0 && day >= today && !first.contains(uniq))
+            first.insert(uniq, day); // the next appointment: the earliest from today
         if (day > today)
             ++future;
     }
