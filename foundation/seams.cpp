@@ -94,18 +94,50 @@ public:
             reply->abort();
         });
         connectTimer.start(request.connectTimeoutMs);
+        // The whole exchange, however slowly the answer trickles in.
+        QTimer totalTimer;
+        totalTimer.setSingleShot(true);
+        bool totalExpired = false;
+        QObject::connect(&totalTimer, &QTimer::timeout, reply, [&] {
+            totalExpired = true;
+            reply->abort();
+        });
+        if (request.totalTimeoutMs > 0)
+            totalTimer.start(request.totalTimeoutMs);
+        // An answer larger than the caller takes is dropped as soon as it says so or grows past it.
+        bool tooLarge = false;
+        auto checkSize = [&](qint64 received) {
+            if (request.maxReplyBytes > 0 && received > request.maxReplyBytes && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+            [&] { checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+        QObject::connect(
+            reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) { checkSize(received); });
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
 
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        response.body = reply->readAll();
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.insert(pair.first.toLower(), pair.second);
-        if (reply->error() != QNetworkReply::NoError && response.status == 0) {
-            response.timedOut = connectExpired || reply->error() == QNetworkReply::OperationCanceledError
-                || reply->error() == QNetworkReply::TimeoutError;
-            response.error = response.timedOut ? QStringLiteral("Tími rann út") : reply->errorString();
+        if (tooLarge) {
+            response.tooLarge = true;
+            response.error = QStringLiteral("Svarið er stærra en %1 bæti").arg(request.maxReplyBytes);
+        } else if (totalExpired) {
+            response.body.clear();
+            response.timedOut = true;
+            response.error = QStringLiteral("Tími rann út");
+        } else {
+            response.body = reply->readAll();
+            if (reply->error() != QNetworkReply::NoError && response.status == 0) {
+                response.timedOut = connectExpired || reply->error() == QNetworkReply::OperationCanceledError
+                    || reply->error() == QNetworkReply::TimeoutError;
+                response.error = response.timedOut ? QStringLiteral("Tími rann út") : reply->errorString();
+            }
         }
+        reply->disconnect(); // nothing of this exchange runs after it
         reply->deleteLater();
         return response;
     }

@@ -57,6 +57,11 @@ struct HttpRequest {
     QByteArray body;
     int connectTimeoutMs = 10000;
     int readTimeoutMs = 30000;
+    // The longest the whole exchange may take (0: no limit beyond the two above, whose read
+    // time-out restarts whenever data moves), and the largest answer taken (0: no limit); a
+    // larger answer is dropped unread.
+    int totalTimeoutMs = 0;
+    qint64 maxReplyBytes = 0;
 };
 
 struct HttpResponse {
@@ -65,6 +70,7 @@ struct HttpResponse {
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QString error; // empty when the request was answered
     bool timedOut = false;
+    bool tooLarge = false; // the answer was larger than maxReplyBytes (body empty)
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
 };
 

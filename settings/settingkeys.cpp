@@ -147,6 +147,15 @@ constexpr std::array kTable = {
     flag(K::Options_UniqID, "Options", "UniqID", true, P::Last).saved(S::Options, 3, F::AsFlag),
     flag(K::Options_NullID, "Options", "NullID", true, P::Last).saved(S::Options, 4, F::AsFlag),
     secret(K::Thjodskra_Adgangskodi, "Þjóðskrá", "Aðgangskóði", P::Last).saved(S::CredentialWhenKept, 2),
+    // The registry service's three queries; the access code goes into str_PassWord when sent.
+    text(K::Thjodskra_GetNafn_Grunn, "Þjóðskrá", "GetNafn_Grunn",
+        "https://thjodskra.vellan.is/tjodarsyn/service.asmx/GetNafn_Grunn?str_Ktala=#ID&str_PassWord=", P::Last),
+    text(K::Thjodskra_GetFjolskyldu, "Þjóðskrá", "GetFjolskyldu",
+        "https://thjodskra.vellan.is/tjodarsyn/service.asmx/GetFjolskyldu?str_Ktala=#ID&str_PassWord=", P::Last),
+    text(K::Thjodskra_GetNafnaListi, "Þjóðskrá", "GetNafnaListi",
+        "https://thjodskra.vellan.is/tjodarsyn/service.asmx/"
+        "GetNafnaListi?str_Nafn=#NAME&str_KTala=#ID&str_Lesa=#READ&str_PassWord=&str_Eink=E",
+        P::Last),
 };
 
 constexpr bool tableInKeyOrder()

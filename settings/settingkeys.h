@@ -119,6 +119,9 @@ enum class SettingKey : int {
     Options_UniqID,
     Options_NullID,
     Thjodskra_Adgangskodi,
+    Thjodskra_GetNafn_Grunn,
+    Thjodskra_GetFjolskyldu,
+    Thjodskra_GetNafnaListi,
     Count
 };
 

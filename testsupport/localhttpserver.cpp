@@ -5,9 +5,9 @@
 
 namespace glimra::test {
 
-LocalHttpServer::LocalHttpServer(Handler handler) : m_handler(std::move(handler))
+LocalHttpServer::LocalHttpServer(Handler handler, quint16 port) : m_handler(std::move(handler))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::onConnection);
 }
 
@@ -44,11 +44,31 @@ void LocalHttpServer::onConnection()
             const CannedResponse res
                 = m_handler ? m_handler(req) : CannedResponse { 404, "text/plain", "not found", 0 };
             auto reply = [socket, res] {
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + " X\r\nContent-Type: " + res.contentType
-                    + "\r\nContent-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: close\r\n\r\n"
-                    + res.body;
-                socket->write(out);
-                socket->disconnectFromHost();
+                if (!res.raw.isEmpty()) {
+                    socket->write(res.raw);
+                    socket->disconnectFromHost();
+                    return;
+                }
+                const QByteArray head = "HTTP/1.1 " + QByteArray::number(res.status)
+                    + " X\r\nContent-Type: " + res.contentType
+                    + "\r\nContent-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: close\r\n\r\n";
+                if (res.trickleMs <= 0) {
+                    socket->write(head + res.body);
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(head);
+                auto *timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = res.body] {
+                    if (*sent >= body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(body.mid((*sent)++, 1));
+                });
+                timer->start(res.trickleMs);
             };
             if (res.delayMs > 0)
                 QTimer::singleShot(res.delayMs, socket, reply);

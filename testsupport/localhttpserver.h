@@ -22,16 +22,25 @@ struct CannedResponse {
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
     int delayMs = 0; // wait before answering (for time-out tests)
+    // When not empty, written as it stands instead of the answer made of the fields above (a cut
+    // or otherwise broken answer), then the connection is closed.
+    QByteArray raw {};
+    // When above 0, the body is written one byte at a time with this pause between bytes (an
+    // answer that trickles in); it goes on until the client gives up or the body ends.
+    int trickleMs = 0;
 };
 
 class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<CannedResponse(const ReceivedRequest &)>;
-    explicit LocalHttpServer(Handler handler = {});
+    // Listens on 127.0.0.1, on the given port or (0) on a free one.
+    explicit LocalHttpServer(Handler handler = {}, quint16 port = 0);
     ~LocalHttpServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    bool isListening() const { return m_server.isListening(); }
+    QString errorString() const { return m_server.errorString(); }
     quint16 port() const { return m_server.serverPort(); }
     QByteArray baseUrl() const; // http://127.0.0.1:PORT
     const QList<ReceivedRequest> &requests() const { return m_requests; }

@@ -3,6 +3,8 @@
 #include "tool/demo.h"
 
 #include "foundation/kennitala.h"
+#include "patients/demolookups.h"
+#include "settings/credentials.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
 
@@ -68,6 +70,36 @@ bool writeDemoSettings(const DemoOptions &options, QString *iniPath, QString *er
     ini.setValue(QStringLiteral("Options"), QStringLiteral("TR-Innheimta"), QStringLiteral("1"));
     // The procedure register was written in the present layout: no flag upgrade to run.
     ini.setValue(QStringLiteral("Version"), QStringLiteral("DB"), QStringLiteral("1"));
+
+    // The look-ups go to the local stand-ins of glimra-fakes; the practice has the local registry
+    // copy. Their made-up account is sealed as every credential is (the key in the data folder).
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(demo::kLookupPort);
+    const QString service = base + QStringLiteral("/tjodarsyn/service.asmx/");
+    auto set
+        = [&](SettingKey key, const QString &value) { ini.setValue(settingSection(key), settingName(key), value); };
+    set(SettingKey::Options_Thjodskra, QStringLiteral("1"));
+    set(SettingKey::Thjodskra_GetNafn_Grunn, service + QStringLiteral("GetNafn_Grunn?str_Ktala=#ID&str_PassWord="));
+    set(SettingKey::Thjodskra_GetFjolskyldu, service + QStringLiteral("GetFjolskyldu?str_Ktala=#ID&str_PassWord="));
+    set(SettingKey::Thjodskra_GetNafnaListi,
+        service + QStringLiteral("GetNafnaListi?str_Nafn=#NAME&str_KTala=#ID&str_Lesa=#READ&str_PassWord=&str_Eink=E"));
+    set(SettingKey::Get_phone_Get_phone_ws_URL,
+        base + QStringLiteral("/sms/phones.php?user=#SMS_user&pass=#SMS_pass&ssid=#ID"));
+    set(SettingKey::Get_phone_Get_phone_URL, QStringLiteral("http://localhost:%1/?q2=&q=#ID").arg(demo::kLookupPort));
+    CredentialVault vault;
+    vault.setKeyFolders({ demoDataDir(options), options.folder });
+    const std::pair<SettingKey, QString> credentials[] = {
+        { SettingKey::Thjodskra_Adgangskodi, QString::fromLatin1(demo::kRegistryAccessCode) },
+        { SettingKey::SMS_SMS_service_url,
+            base
+                + QStringLiteral("/sms/send.php?user=%1&pass=%2&to=#TO&text=#TEXT")
+                      .arg(QLatin1String(demo::kSmsUser), QLatin1String(demo::kSmsPass)) },
+    };
+    for (const auto &[key, plain] : credentials) {
+        QString stored, sealError;
+        // Without a usable key the credential is left out rather than written in the clear.
+        if (vault.seal(settingPath(key).toLower(), plain, &stored, &sealError))
+            set(key, stored);
+    }
 
     if (!ini.save(error, path))
         return false;

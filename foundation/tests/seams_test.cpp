@@ -3,6 +3,7 @@
 #include "testsupport/fakes.h"
 #include "testsupport/localhttpserver.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -76,6 +77,35 @@ TEST(HttpSeam, TalksToLocalServerAndTimesOut)
     res = http().send(req);
     EXPECT_FALSE(res.ok());
     EXPECT_TRUE(res.timedOut);
+}
+
+TEST(HttpSeam, AnswerTooLargeOrTooSlowIsDropped)
+{
+    test::LocalHttpServer server([](const test::ReceivedRequest &r) {
+        test::CannedResponse res { 200, "text/plain", QByteArray(64 * 1024, 'x'), 0 };
+        if (r.path == "/trickle")
+            res.trickleMs = 20; // never still long enough for the read time-out
+        return res;
+    });
+    HttpRequest req;
+    req.url = QUrl(QString::fromLatin1(server.baseUrl() + "/big"));
+    req.maxReplyBytes = 1000;
+    HttpResponse res = http().send(req);
+    EXPECT_TRUE(res.tooLarge);
+    EXPECT_FALSE(res.ok());
+    EXPECT_TRUE(res.body.isEmpty());
+    req.maxReplyBytes = 0;
+    EXPECT_TRUE(http().send(req).ok());
+
+    req.url = QUrl(QString::fromLatin1(server.baseUrl() + "/trickle"));
+    req.readTimeoutMs = 200;
+    req.totalTimeoutMs = 500;
+    QElapsedTimer timer;
+    timer.start();
+    res = http().send(req);
+    EXPECT_TRUE(res.timedOut);
+    EXPECT_FALSE(res.ok());
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST(ClockSeam, FakeClockStandsStillUntilMoved)

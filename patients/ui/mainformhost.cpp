@@ -1,6 +1,7 @@
 #include "patients/ui/mainformhost.h"
 
 #include "datastore/dataform.h"
+#include "patients/ui/lookuphost.h"
 #include "patients/ui/patientscontroller.h"
 #include "patients/ui/saekjapage.h"
 #include "shell/ui/tmainform.h"
@@ -109,6 +110,8 @@ PatientsController *installPatientRegister(TMainform &main, TDataForm &data)
         QObject::connect(a, &QAction::triggered, controller, &PatientsController::copyPatientInfo);
     if (QAction *a = main.menuItem(QStringLiteral("M_patfiles")))
         QObject::connect(a, &QAction::triggered, controller, &PatientsController::openDocumentFolder);
+    // The national-registry and phone look-ups, the query count and the phone book.
+    installLookups(main, data, *controller, *host);
     // The chart's write-back, once the chart registers it with the window.
     openPatient().hooks().writeChart = [&main] {
         if (main.writeChart)

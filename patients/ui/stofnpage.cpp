@@ -152,6 +152,14 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_family->setToolTip(QStringLiteral("Sjá fjölskyldu"));
     connect(m_family, &QToolButton::clicked, this, &StofnPage::familyRequested);
     numRow->addWidget(m_family);
+    m_registry = button(this, "B_thjodskra", QStringLiteral("Sækja úr &Þjóðskrá"));
+    m_registry->setToolTip(QStringLiteral("Nafn, heimili og forráðamaður úr Þjóðskrá eftir kennitölunni (Alt+Þ)"));
+    connect(m_registry, &QPushButton::clicked, this, &StofnPage::registryRequested);
+    numRow->addWidget(m_registry);
+    m_registryDisk = button(this, "B_thjodskra_diski", QStringLiteral("Úr skrá á diski"));
+    m_registryDisk->setToolTip(QStringLiteral("Leita eftir kennitölu eða nafni í Þjóðskrá á diski"));
+    connect(m_registryDisk, &QPushButton::clicked, this, &StofnPage::localRegistryRequested);
+    numRow->addWidget(m_registryDisk);
     numRow->addStretch(1);
     pg->addLayout(numRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("&Nafn"), m_name), r, 0);
@@ -168,6 +176,14 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     phoneRow->addWidget(m_hphone);
     phoneRow->addWidget(caption(QStringLiteral("Vs."), m_wphone));
     phoneRow->addWidget(m_wphone);
+    m_phones = button(this, "B_getphones", QStringLiteral("Sækja símanúmer"));
+    m_phones->setToolTip(QStringLiteral("Símanúmer, netfang og starf úr símaskrá (Alt+M)"));
+    connect(m_phones, &QPushButton::clicked, this, &StofnPage::phonesRequested);
+    auto *phonesKey
+        = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    phonesKey->setObjectName(QStringLiteral("SimanumerShortcut"));
+    connect(phonesKey, &QShortcut::activated, m_phones, &QPushButton::click);
+    phoneRow->addWidget(m_phones);
     pg->addLayout(phoneRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("GSM"), m_gsm), r, 0);
     auto *gsmRow = new QHBoxLayout;
@@ -188,7 +204,13 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     pg->addWidget(caption(QStringLiteral("Forráð"), m_guardian), r, 0);
     pg->addWidget(m_guardian, r, 1);
     pg->addWidget(caption(QStringLiteral("Kt. forráðamanns"), m_guardianId), r, 2);
-    pg->addWidget(m_guardianId, r++, 3);
+    auto *guardianRow = new QHBoxLayout;
+    guardianRow->addWidget(m_guardianId, 1);
+    m_guardianDisk = button(this, "B_forrad_diski", QStringLiteral("Af diski"));
+    m_guardianDisk->setToolTip(QStringLiteral("Velja forráðamann úr fjölskyldunni í Þjóðskrá á diski"));
+    connect(m_guardianDisk, &QPushButton::clicked, this, &StofnPage::localGuardianRequested);
+    guardianRow->addWidget(m_guardianDisk);
+    pg->addLayout(guardianRow, r++, 3);
     pg->setColumnStretch(1, 3);
     pg->setColumnStretch(3, 2);
 
@@ -331,7 +353,14 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     QWidget::setTabOrder(m_place, m_hphone);
     QWidget::setTabOrder(m_hphone, m_wphone);
     QWidget::setTabOrder(m_wphone, m_gsm);
+    setLocalRegistryVisible(false);
     stofn_nyr();
+}
+
+void StofnPage::setLocalRegistryVisible(bool on)
+{
+    m_registryDisk->setVisible(on);
+    m_guardianDisk->setVisible(on);
 }
 
 QWidget *StofnPage::control(const QString &objectName) const { return findChild<QWidget *>(objectName); }

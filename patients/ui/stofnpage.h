@@ -54,6 +54,9 @@ public:
     const QImage &picture() const { return m_image; }
     QRect pictureGeometry() const;
 
+    // The local registry copy's buttons show when the practice has it (Options/Þjóðskrá).
+    void setLocalRegistryVisible(bool on);
+
     // The phones are formatted with a hyphen when on (M_phonedash).
     void setPhoneDash(bool on) { m_phoneDash = on; }
     // The place of a post code (lookupsveit), asked on Enter in the post-code box.
@@ -76,6 +79,11 @@ signals:
     void myndasafnRequested();
     void diagnosisRequested();
     void familyRequested();
+    // "Sækja úr Þjóðskrá", the local copy for the page and for the guardian, and B_getphones.
+    void registryRequested();
+    void localRegistryRequested();
+    void localGuardianRequested();
+    void phonesRequested();
     void chooseNewPicture();
     void viewPicture();
     void savePictureAs();
@@ -107,6 +115,7 @@ private:
     QImage m_image;
     QPushButton *m_geyma, *m_eyda, *m_texti, *m_vidvorun, *m_saga, *m_safn, *m_greining;
     QToolButton *m_mynd, *m_family;
+    QPushButton *m_registry, *m_registryDisk, *m_guardianDisk, *m_phones;
     QMenu *m_pictureMenu;
     QAction *m_viewAct, *m_saveAct, *m_deleteAct;
     int m_flags = 0;

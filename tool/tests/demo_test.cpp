@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -128,7 +129,18 @@ TEST_F(GeneratedPractice, SameSeedGivesTheSameRowsAndAnotherSeedOthers)
     EXPECT_NE(a.value(QStringLiteral("rec.db")), b.value(QStringLiteral("rec.db")));
     QFile f1(dir->filePath(QStringLiteral("Vorp.ini"))), f2(again.filePath(QStringLiteral("Vorp.ini")));
     ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f1.readAll(), f2.readAll());
+    // The same but for the sealed credentials, each sealed with a fresh nonce under the practice's own key.
+    auto unsealed = [](QFile &f) {
+        QList<QByteArray> lines = f.readAll().split('\n');
+        for (QByteArray &line : lines)
+            if (const int at = line.indexOf("=glimra-sealed:"); at > 0)
+                line = line.left(at) + "=<innsiglað>";
+        return lines;
+    };
+    const QList<QByteArray> a1 = unsealed(f1), a2 = unsealed(f2);
+    EXPECT_EQ(a1, a2);
+    // The registry's access code and the SMS address, sealed.
+    EXPECT_EQ(std::count_if(a1.begin(), a1.end(), [](const QByteArray &l) { return l.endsWith("=<innsiglað>"); }), 2);
 }
 
 TEST_F(GeneratedPractice, EveryTableHasRows)
