@@ -1,0 +1,300 @@
+// Benchmarks of the treatment card on the demo practice (GLIMRA_BENCH_PRACTICE names its folder,
+// as scripts/bench.sh lays it out). Each operation is a pair: X_Engine (the program's path) and
+// X_Bare (the least work that gives the same result, in bare SQL on the same store, same run).
+//
+//   CardOpen   a card of 700 lines or more opened: its lines read, the totals and states made and
+//              the grid filled (the page's model reset and the cells of the visible rows asked for),
+//              beside the bare read of the same rows into plain records with the totals
+//   CardStore  one new procedure line stored (one unit of work: the patient's row dated, the line
+//              numbered above every number used, appended) and the card read again, beside the
+//              bare transaction doing the same writes and the bare read of the card
+#include "card/cardstore.h"
+#include "card/ui/cardcontroller.h"
+#include "card/ui/kortpage.h"
+#include "chart/tooth/gagnatenging.h"
+#include "chart/tooth/toothstore.h"
+#include "datastore/dataform.h"
+#include "datastore/engine.h"
+#include "datastore/fields.h"
+#include "patients/openpatient.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace glimra;
+
+namespace {
+
+struct Practice {
+    std::unique_ptr<TDataForm> data;
+    GagnaTenging tenging;
+    std::vector<int> longCards; // patients with 700 lines or more
+    QString error;
+    std::unique_ptr<QWidget> window;
+    CardController *card = nullptr;
+    KortPage *page = nullptr;
+};
+std::unique_ptr<Practice> g_practice;
+
+Practice *practice(benchmark::State &state)
+{
+    if (!g_practice) {
+        g_practice = std::make_unique<Practice>();
+        Practice &p = *g_practice;
+        const QString folder = qEnvironmentVariable("GLIMRA_BENCH_PRACTICE");
+        if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/DB"))) {
+            p.error = QStringLiteral("GLIMRA_BENCH_PRACTICE does not name a demo practice (run scripts/bench.sh)");
+        } else {
+            DataConfig c;
+            c.dataDir = folder + QStringLiteral("/DB");
+            c.localDir = folder + QStringLiteral("/LocalDB");
+            p.data = std::make_unique<TDataForm>();
+            if (!p.data->create(c, &p.error))
+                p.data.reset();
+        }
+        if (p.data) {
+            installToothTexts();
+            p.tenging = tengingFraGagnaeiningu(*p.data);
+            QList<QVariantList> rows;
+            p.data->dataStore()->exec(
+                QStringLiteral("SELECT punique FROM rec GROUP BY punique HAVING COUNT(*) >= 700 ORDER BY punique"), {},
+                &p.error, &rows);
+            for (const QVariantList &r : rows)
+                p.longCards.push_back(r.value(0).toInt());
+            if (p.longCards.empty())
+                p.error = QStringLiteral("the practice has no card of 700 lines (made by an older generator?)");
+            p.window = std::make_unique<QWidget>();
+            p.window->resize(1280, 800);
+            p.card = new CardController(p.tenging, p.window.get(), p.window.get());
+            p.page = new KortPage(*p.card, p.window.get());
+            p.page->resize(1280, 800);
+            p.card->setPage(p.page);
+        }
+    }
+    if (!g_practice->error.isEmpty() || !g_practice->data) {
+        state.SkipWithError(g_practice->error.toUtf8().constData());
+        return nullptr;
+    }
+    return g_practice.get();
+}
+
+// What a paint of the grid asks of the model: every cell's roles of the rows in view.
+qint64 fillVisibleRows(KortPage &page)
+{
+    QTableView *g = page.grid();
+    const int first = qMax(0, g->rowAt(0));
+    const int rows = g->viewport()->height() / 18 + 1;
+    qint64 n = 0;
+    for (int r = first; r < qMin(first + rows, page.model()->rowCount()); ++r)
+        for (int c = 0; c < KortModel::kColumns; ++c) {
+            const QModelIndex i = page.model()->index(r, c);
+            for (int role :
+                { int(Qt::DisplayRole), int(Qt::BackgroundRole), int(Qt::ForegroundRole), int(Qt::TextAlignmentRole) })
+                n += i.data(role).isValid() ? 1 : 0;
+        }
+    return n;
+}
+
+// The bare read of a card: the rows in line order into plain records, the two totals.
+struct BareLine {
+    int num, rdate, effect, rsum, flags;
+    QString number, text;
+    QByteArray flagsb;
+    bool TR, bokf;
+};
+qint64 bareRead(QSqlQuery &q, int punique, std::vector<BareLine> *lines)
+{
+    q.bindValue(0, punique);
+    q.exec();
+    lines->clear();
+    qint64 charges = 0, payments = 0;
+    while (q.next()) {
+        BareLine l { q.value(0).toInt(), q.value(1).toInt(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
+            q.value(2).toString(), q.value(3).toString(), q.value(7).toByteArray(), q.value(8).toBool(),
+            q.value(9).toBool() };
+        ((l.flags & 0x300) == 0x300 ? payments : charges) += l.rsum;
+        lines->push_back(std::move(l));
+    }
+    return charges - payments;
+}
+const char *kBareSelect = "SELECT num, rdate, number, text, effect, rsum, flags, flagsb, TR, bokf FROM rec "
+                          "WHERE punique = ? ORDER BY num";
+
+void BM_CardOpen_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    size_t k = 0;
+    qint64 cells = 0;
+    for (auto _ : state) {
+        OpenPatientValues v;
+        v.number = p->longCards[k++ % p->longCards.size()];
+        p->card->patientOpened(v);
+        cells += fillVisibleRows(*p->page);
+        benchmark::DoNotOptimize(p->card->kort().skuld());
+    }
+    state.counters["lines"] = double(p->card->kort().KortaLinuFjoldi());
+    benchmark::DoNotOptimize(cells);
+}
+
+void BM_CardOpen_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    QSqlQuery q(p->data->dataStore()->database());
+    q.prepare(QString::fromLatin1(kBareSelect));
+    std::vector<BareLine> lines;
+    size_t k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareRead(q, p->longCards[k++ % p->longCards.size()], &lines));
+    state.counters["lines"] = double(lines.size());
+}
+
+// The patient's row as it was, to put back between iterations.
+struct PatientDates {
+    int last, complete, warn, recNum;
+};
+PatientDates readDates(Practice &p, int punique)
+{
+    QList<QVariantList> rows;
+    QString err;
+    p.data->dataStore()->exec(
+        QStringLiteral("SELECT last_date, complete_date, warn_flag, rec_num FROM Patient WHERE punique = ?"),
+        { punique }, &err, &rows);
+    const QVariantList r = rows.value(0);
+    return { r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(), r.value(3).toInt() };
+}
+void undoLine(Practice &p, int punique, const PatientDates &d)
+{
+    QString err;
+    Store *s = p.data->dataStore();
+    QList<QVariantList> rows;
+    s->exec(QStringLiteral("SELECT MAX(num) FROM rec WHERE punique = ?"), { punique }, &err, &rows);
+    s->exec(QStringLiteral("DELETE FROM rec WHERE punique = ? AND num = ?"), { punique, rows.value(0).value(0) }, &err);
+    s->exec(QStringLiteral("UPDATE Patient SET last_date = ?, complete_date = ?, warn_flag = ?, rec_num = ? WHERE "
+                           "punique = ?"),
+        { d.last, d.complete, d.warn, d.recNum, punique }, &err);
+}
+
+LineWrite newLine()
+{
+    LineWrite w;
+    w.values.number = QStringLiteral("0501");
+    w.values.text = QStringLiteral("Tannsteinshreinsun undir tannholdi");
+    w.values.rdate = 45500;
+    w.values.rsum = 14900;
+    w.values.flags = (255u << 16) | (1u << 3);
+    w.values.flagsb = makeFlagsb(1, 0);
+    return w;
+}
+
+void BM_CardStore_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    const int punique = p->longCards.front();
+    OpenPatientValues v;
+    v.number = punique;
+    p->card->patientOpened(v);
+    const PatientDates before = readDates(*p, punique);
+    const LineWrite w = newLine();
+    for (auto _ : state) {
+        CardWriteResult r;
+        CardWriteError e;
+        if (!geymaLinur(p->tenging, punique, { w }, p->card->kort().nextNum(), &r, &e)) {
+            state.SkipWithError(e.message.toUtf8().constData());
+            break;
+        }
+        p->card->lesaKort();
+        state.PauseTiming();
+        undoLine(*p, punique, before);
+        state.ResumeTiming();
+    }
+}
+
+void BM_CardStore_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    const int punique = p->longCards.front();
+    const PatientDates before = readDates(*p, punique);
+    QSqlDatabase db = p->data->dataStore()->database();
+    QSqlQuery begin(db), commit(db), patient(db), date(db), maxNum(db), insert(db), read(db);
+    begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    commit.prepare(QStringLiteral("COMMIT"));
+    patient.prepare(QStringLiteral("SELECT warn_flag, rec_num FROM Patient WHERE punique = ?"));
+    date.prepare(QStringLiteral("UPDATE Patient SET last_date = ?, complete_date = ?, warn_flag = ?, rec_num = ? "
+                                "WHERE punique = ?"));
+    maxNum.prepare(QStringLiteral("SELECT MAX(num) FROM rec WHERE punique = ?"));
+    insert.prepare(QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, "
+                                  "marked, TR, bokf) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)"));
+    read.prepare(QString::fromLatin1(kBareSelect));
+    const LineWrite w = newLine();
+    std::vector<BareLine> lines;
+    for (auto _ : state) {
+        begin.exec();
+        patient.bindValue(0, punique);
+        patient.exec();
+        patient.next();
+        const int warn = patient.value(0).toInt() & ~0x100;
+        const int recNum = patient.value(1).toInt();
+        patient.finish();
+        maxNum.bindValue(0, punique);
+        maxNum.exec();
+        maxNum.next();
+        const int num = qMax(maxNum.value(0).toInt(), recNum) + 1;
+        maxNum.finish();
+        date.bindValue(0, w.values.rdate);
+        date.bindValue(1, w.values.rdate);
+        date.bindValue(2, warn);
+        date.bindValue(3, num);
+        date.bindValue(4, punique);
+        date.exec();
+        insert.bindValue(0, punique);
+        insert.bindValue(1, num);
+        insert.bindValue(2, w.values.rdate);
+        insert.bindValue(3, w.values.number);
+        insert.bindValue(4, w.values.text);
+        insert.bindValue(5, w.values.rsum);
+        insert.bindValue(6, qint32(w.values.flags));
+        insert.bindValue(7, w.values.flagsb);
+        if (!insert.exec() || !commit.exec()) {
+            state.SkipWithError(insert.lastError().text().toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(bareRead(read, punique, &lines));
+        state.PauseTiming();
+        undoLine(*p, punique, before);
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CardOpen_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardOpen_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardStore_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardStore_Bare)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_practice.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "card/cardhooks.h"
+
+#include "foundation/eventlog.h"
+
+namespace glimra {
+
+const char *const kEkkiTiltaekt = "Ekki tiltækt enn";
+
+const QList<PrintMenuItem> &printMenuItems()
+{
+    static const QList<PrintMenuItem> items = {
+        { "M_eiginnreikning", "Eiginn reikning" },
+        { "M_sendasi", "Senda reikning rafrænt til SÍ ..." },
+        { "M_greidslukvittun", "Greiðslukvittun" },
+        { "M_trreikning", "TR reikning" },
+        { "M_tannsmidareikning", "Tannsmíðareikning" },
+        { "M_sundurlidunk", "Sundurliðun" },
+        { "M_alltkortid", "Allt kortið" },
+        { "M_innheimta", "&Senda kröfu í innheimtu ..." },
+        { "M_kreditnota", "Kreditnótu" },
+        { "M_sjukrasaga", "Sjúkrasögu" },
+        { "M_tilvtannr", "Tilvísun Tannréttinga..." },
+        { "M_tilvisun", "Tilvísun.." },
+        { "M_trumsokn", "TR umsókn..." },
+        { "M_averkavottord", "Áverkavottorð TR" },
+        { "M_vottord", "Vottorð..." },
+        { "M_lyfsedill", "Lyfseðill..." },
+        { "M_radvisa", "Raðsamningur VISA" },
+        { "M_radeuro", "Raðsamningur EURO" },
+    };
+    return items;
+}
+
+CardHooks &cardHooks()
+{
+    static CardHooks hooks;
+    return hooks;
+}
+
+namespace {
+ToothUpdate &toothUpdate()
+{
+    static ToothUpdate update;
+    return update;
+}
+} // namespace
+
+void setUpdatetanngard(ToothUpdate update) { toothUpdate() = std::move(update); }
+bool hasUpdatetanngard() { return bool(toothUpdate()); }
+
+bool updatetanngard(const GagnaTenging &t, int punique, const RecLine &line, QString *villa)
+{
+    if (line.effect == 0 || line.isPayment())
+        return true;
+    if (!toothUpdate()) {
+        Log_event(QStringLiteral("updatetanngard"),
+            QStringLiteral("Tannstaða ekki uppfærð (lína %1, áhrif %2): kortið er ekki tengt tannstöðunni")
+                .arg(line.num)
+                .arg(line.effect));
+        return true;
+    }
+    return toothUpdate()(t, punique, line, villa);
+}
+
+} // namespace glimra

@@ -1,0 +1,65 @@
+#pragma once
+// What the treatment card needs from parts of the program built elsewhere or later, registered
+// by them at start-up. Until a hook is registered, the button or menu item that needs it says
+// "Ekki tiltækt enn" (never does nothing).
+//
+//   cardHooks().komur = [] { ... };      // the appointment book: "Komur"
+#include "card/cardmodel.h"
+#include "chart/tooth/gagnatenging.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace glimra {
+
+// "Ekki tiltækt enn"
+extern const char *const kEkkiTiltaekt;
+
+// The print menu of the card page, in its order; each item's hook is registered by its key.
+struct PrintMenuItem {
+    const char *key; // objectName of the menu item
+    const char *caption;
+};
+// "Eiginn reikning", "Senda reikning rafrænt til SÍ ...", "Greiðslukvittun", "TR reikning",
+// "Tannsmíðareikning", "Sundurliðun", "Allt kortið", "&Senda kröfu í innheimtu ...", "Kreditnótu",
+// the document windows and "Raðsamningur VISA", "Raðsamningur EURO".
+const QList<PrintMenuItem> &printMenuItems();
+
+struct CardHooks {
+    // ---- Payments (the payment window) --------------------------------------------------------
+    std::function<void()> nyGreidsla; // "&Greiðsla": a new payment
+    std::function<void(int num)> lesaGreidslu; // double click on a payment line
+    // ---- Printing: by the key of printMenuItems() ---------------------------------------------
+    QHash<QString, std::function<void()>> prenta;
+    // ---- The appointment book ----------------------------------------------------------------------
+    std::function<void()> komur; // "Komur"
+    std::function<void()> innkall; // "Innkall"
+    // The text of the panel `timi` (the patient's next appointment); empty when none.
+    std::function<QString(int punique)> timi;
+    // ---- The insurer ---------------------------------------------------------------------------------
+    // Fetches the patient's status from the insurer (the fee-class advisory's action when the
+    // insurer connection is active).
+    std::function<void(int punique)> saekjaSiStodu;
+    // "Þátttaka SÍ" of the line entry: asks how much the insurer pays for the line being entered
+    // (procedure number, quantity, tooth text, surfaces text, date). Changes nothing on the card.
+    std::function<void(const QString &number, int quantity, const QString &tooth, const QString &surfaces, int date)>
+        thatttakaSi;
+};
+
+CardHooks &cardHooks();
+
+// ---- The chart effect of a stored line -------------------------------------------------------------
+// updatetanngard: applies the chart effect of a line that has just been stored to the patient's
+// teeth and writes them, inside the unit of work that stored the line (the chart keeps the
+// patient's teeth in memory and redraws). The chart registers it; false with *villa gives the
+// whole unit back.
+using ToothUpdate = std::function<bool(const GagnaTenging &t, int punique, const RecLine &line, QString *villa)>;
+void setUpdatetanngard(ToothUpdate update);
+bool hasUpdatetanngard();
+// The one place the card calls it: lines without an effect do nothing; lines with one go to the
+// registered update (logged and passed by when none is registered yet).
+bool updatetanngard(const GagnaTenging &t, int punique, const RecLine &line, QString *villa);
+
+} // namespace glimra
