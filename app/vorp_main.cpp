@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "chart/ui/charthost.h"
 #include "datastore/ui/tprogresswindow.h"
 #include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     glimra::installProgressWindow();
     glimra::registerPatientRegister();
     glimra::registerProcedureRegister();
+    glimra::registerChart();
     int code = 0;
     {
         glimra::VorpProgram program({});
