@@ -1,5 +1,6 @@
 // Vorp, the practice program.
 #include "card/ui/cardhost.h"
+#include "chart/ui/charthost.h"
 #include "datastore/ui/tprogresswindow.h"
 #include "diary/ui/diaryhost.h"
 #include "foundation/ui/qttranslation.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     glimra::registerProcedureRegister();
     glimra::registerInsurer();
     glimra::registerDiary();
+    glimra::registerChart();
     int code = 0;
     {
         glimra::VorpProgram program({});

@@ -134,18 +134,49 @@ void Tanngardur::hreinsa()
     m_format = kTannsnidNytt;
 }
 
+TannFaersla Tanngardur::lesaGeymt(const TannFaersla &stored, qint32 toothFormat)
+{
+    TannFaersla t = stored;
+    if (!(toothFormat & kTannsnidNytt))
+        t.gomulUppsetning();
+    t.uppfaeraDmf();
+    return t;
+}
+
 void Tanngardur::lesa(const QList<QByteArray> &fields, qint32 toothFormat)
 {
     m_format = toothFormat;
     for (int i = 0; i < kTennur; ++i) {
-        TannFaersla t = TannFaersla::fraBaetum(i < fields.size() ? fields.at(i) : QByteArray());
-        m_geymt[i] = t;
-        if (!(toothFormat & kTannsnidNytt))
-            t.gomulUppsetning();
-        t.uppfaeraDmf();
-        m_tennur[i] = t;
-        m_lesid[i] = t;
+        const TannFaersla stored = TannFaersla::fraBaetum(i < fields.size() ? fields.at(i) : QByteArray());
+        m_geymt[i] = stored;
+        m_tennur[i] = lesaGeymt(stored, toothFormat);
+        m_lesid[i] = m_tennur[i];
     }
+}
+
+bool Tanngardur::breytt(int i) const { return erTannvisir(i) && m_tennur[i] != m_lesid[i]; }
+
+const TannFaersla &Tanngardur::geymt(int i) const
+{
+    static const TannFaersla none;
+    return erTannvisir(i) ? m_geymt[i] : none;
+}
+
+void Tanngardur::takaVidGeymdu(int i, const TannFaersla &stored, const TannFaersla &lesid)
+{
+    if (!erTannvisir(i))
+        return;
+    m_geymt[i] = stored;
+    m_lesid[i] = lesid;
+    m_tennur[i] = lesid;
+}
+
+void Tanngardur::haldaMinu(int i, const TannFaersla &stored, const TannFaersla &lesid)
+{
+    if (!erTannvisir(i))
+        return;
+    m_geymt[i] = stored;
+    m_lesid[i] = lesid;
 }
 
 const TannFaersla &Tanngardur::tonn(int i) const

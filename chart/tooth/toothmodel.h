@@ -199,6 +199,19 @@ public:
     // Records that the write of breytingar() went through.
     void skrifad(const Skrift &s);
 
+    // The person changed tooth i since it was last read or written (the bytes after the
+    // old-layout rule and the DMF class differ).
+    bool breytt(int i) const;
+    // The bytes of tooth i as they stood in the store when last read or written.
+    const TannFaersla &geymt(int i) const;
+    // Another workstation wrote tooth i meanwhile (stored: its bytes now, lesid: as they read).
+    // takaVidGeymdu takes that tooth and drops the change made here; haldaMinu keeps the change
+    // made here, to be written over it.
+    void takaVidGeymdu(int i, const TannFaersla &stored, const TannFaersla &lesid);
+    void haldaMinu(int i, const TannFaersla &stored, const TannFaersla &lesid);
+    // The bytes a stored field reads as, in the layout of the given tooth_format.
+    static TannFaersla lesaGeymt(const TannFaersla &stored, qint32 toothFormat);
+
     // Counts both dentitions from the DMF class in byte 8 (update_DMF).
     DmfTalning update_DMF() const;
 

@@ -57,20 +57,56 @@ bool lesa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *v
     return true;
 }
 
-bool skrifa_tanngard_opid(Table &row, Tanngardur &g, QString *villa)
+QString arekstrarTexti(const QList<TannArekstur> &arekstrar)
+{
+    QStringList teeth;
+    for (const TannArekstur &a : arekstrar)
+        teeth << tann_int2str(a.tonn);
+    const QString which = teeth.size() == 1 ? QStringLiteral("Tönn ") + teeth.first()
+                                            : QStringLiteral("Tennur ") + teeth.join(QStringLiteral(", "));
+    return which + QStringLiteral(" var breytt á annarri vinnustöð eftir að sjúklingurinn var opnaður hér. ")
+        + QStringLiteral("Ekkert var skrifað yfir þá breytingu.");
+}
+
+bool skrifa_tanngard_opid(Table &row, Tanngardur &g, QString *villa, QList<TannArekstur> *arekstrar)
 {
     const Tanngardur::Skrift s = g.breytingar();
     if (s.tomt())
         return true;
+    // What the store holds now, against what was read: only the teeth that still stand as they
+    // were read are written.
+    const qint32 formatNow = row.integer(QStringLiteral("tooth_format"));
+    Tanngardur::Skrift w;
+    w.setjaSnid = s.setjaSnid || !(formatNow & kTannsnidNytt);
+    w.nyttSnid = formatNow | kTannsnidNytt;
+    QList<TannArekstur> conflicts;
+    for (int k = 0; k < s.tennur.size(); ++k) {
+        const int i = s.tennur.at(k);
+        const TannFaersla now = TannFaersla::fraBaetum(row.bytes(toothFieldName(i)));
+        if (now != g.geymt(i)) {
+            if (g.breytt(i))
+                conflicts.append({ i, now, Tanngardur::lesaGeymt(now, formatNow) });
+            continue;
+        }
+        w.tennur.append(i);
+        w.gogn.append(s.gogn.at(k));
+    }
+    if (!conflicts.isEmpty()) {
+        if (arekstrar)
+            *arekstrar = conflicts;
+        if (villa)
+            *villa = arekstrarTexti(conflicts);
+        return false;
+    }
     if (!row.edit(villa))
         return false;
-    for (int k = 0; k < s.tennur.size(); ++k) {
-        if (!row.setValue(toothFieldName(s.tennur.at(k)), s.gogn.at(k), villa)) {
+    for (int k = 0; k < w.tennur.size(); ++k) {
+        if (!row.setValue(toothFieldName(w.tennur.at(k)), w.gogn.at(k), villa)) {
             row.cancel();
             return false;
         }
     }
-    if (s.setjaSnid && !row.setValue(QStringLiteral("tooth_format"), s.nyttSnid, villa)) {
+    if (w.setjaSnid && !row.setValue(QStringLiteral("tooth_format"), w.nyttSnid, villa)) {
         row.cancel();
         return false;
     }
@@ -78,11 +114,11 @@ bool skrifa_tanngard_opid(Table &row, Tanngardur &g, QString *villa)
         row.cancel();
         return false;
     }
-    g.skrifad(s);
+    g.skrifad(w);
     return true;
 }
 
-bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *villa)
+bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *villa, QList<TannArekstur> *arekstrar)
 {
     if (g.breytingar().tomt())
         return true;
@@ -91,17 +127,25 @@ bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString 
             *villa = QStringLiteral("Gagnagrunnur er ekki opinn.");
         return false;
     }
-    return UnitOfWork::run(
+    // A conflict writes nothing and is no failure of the unit: a unit of the caller's that this
+    // one nests in goes on (a failed write gives the whole of it back).
+    QList<TannArekstur> conflicts;
+    const bool ok = UnitOfWork::run(
         t.lock(),
         [&] {
             Table tab(t.session, t.alias, kPatient);
             if (!openOnPatient(tab, punique, villa))
                 return false;
-            const bool ok = skrifa_tanngard_opid(tab, g, villa);
+            const bool written = skrifa_tanngard_opid(tab, g, villa, &conflicts);
             tab.close();
-            return ok;
+            return written || !conflicts.isEmpty();
         },
         true);
+    if (arekstrar)
+        *arekstrar = conflicts;
+    if (!ok && villa && villa->isEmpty())
+        *villa = QStringLiteral("Ekki tókst að vista tanngarð sjúklings nr. %1.").arg(punique);
+    return ok && conflicts.isEmpty();
 }
 
 // ---- Older statuses ---------------------------------------------------------------------------------

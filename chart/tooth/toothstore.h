@@ -22,13 +22,30 @@ bool lesa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *v
 // The same on a patient table already positioned on the patient's row.
 void lesa_tanngard_opid(const Table &patientRow, Tanngardur &g);
 
+// A tooth changed here that another workstation wrote after it was read here.
+struct TannArekstur {
+    int tonn = -1;
+    TannFaersla geymt; // its bytes in the store now
+    TannFaersla lesid; // as they read (the layout rule applied, the DMF class derived)
+};
+
 // skrifa_tanngard: under the folder lock (nested when the caller holds it) positions the
 // patient row and writes (skrifa_tanngard_opid). Nothing to write: no lock, no write.
-bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *villa = nullptr);
+bool skrifa_tanngard(const GagnaTenging &t, int punique, Tanngardur &g, QString *villa = nullptr,
+    QList<TannArekstur> *arekstrar = nullptr);
 // On a patient table positioned on the row, inside the caller's unit of work: edits the row,
 // writes each tooth field that differs from what was last read or written, sets tooth_format
 // bit 0 when clear, posts. g records the write only when the post went through.
-bool skrifa_tanngard_opid(Table &patientRow, Tanngardur &g, QString *villa = nullptr);
+//
+// A tooth is never written over another workstation's change without being asked: when a tooth
+// changed here has other bytes in the store than it had when read, nothing is written, the teeth
+// are listed in *arekstrar and the answer is false (the message names them). The caller takes
+// their bytes or keeps its own (Tanngardur::takaVidGeymdu / haldaMinu) and writes again. A tooth
+// that is only converted to the present layout is left to the other workstation's bytes.
+bool skrifa_tanngard_opid(
+    Table &patientRow, Tanngardur &g, QString *villa = nullptr, QList<TannArekstur> *arekstrar = nullptr);
+// "Tönn 16 var breytt á annarri vinnustöð ..." for the teeth of a conflict.
+QString arekstrarTexti(const QList<TannArekstur> &arekstrar);
 
 // ---- Older statuses -------------------------------------------------------------------------
 constexpr int kSkjalTegundStatus = 9;
