@@ -1,19 +1,33 @@
 // Benchmarks on the demo practice (GLIMRA_BENCH_PRACTICE names its folder: DB/, LocalDB/,
-// Vorp.ini and resources/, as scripts/bench.sh lays it out). Each operation comes in a pair,
-// X_Engine (the program's own path) and X_Bare (the bare SQL, or the bare program, doing the
-// same work on the same store in the same run); scripts/bench.sh prints the ratios.
+// Vorp.ini, resources/ and a copy of the Vorp program, as scripts/bench.sh lays it out). Each
+// operation comes in a pair, X_Engine (the program's own path) and X_Bare (the least work that
+// gives the same result, written apart from the engine: statements straight on the SQLite
+// library, bench/barequery.h); scripts/bench.sh prints the ratios.
 //
-//   Startup   Vorp from process start to the main window shown (time; peak memory as a counter),
-//             beside a bare Qt program that opens the store, counts the patients and shows a window
-//   CardAppend one unit of work that appends a visit's four card lines and dates the patient
-//   DiaryWeek one practitioner's week of the appointment book as a plain range read with the
-//             patient of every booking looked up
-//   FullScan  every record and field of every table of both stores
+//   Startup     the real Vorp program from exec to the main window shown (GLIMRA_QUIT_AFTER_SHOW=1),
+//               with its peak memory, beside a bare Qt program that opens the store, counts the
+//               patients and shows a window
+//   Open        opening a patient: the record, its texts and notes, the card's lines, the teeth,
+//               the next booking, the picture and the place of the post code
+//   CardAppend  one unit of work that appends a visit's four card lines and dates the patient
+//   DiaryWeek   one practitioner's week of the appointment book (a stand-in until the appointment
+//               book's own read lands: that pair belongs to the appointment book's work)
+//   CardScan    the card lines of 1 000 patients in card order, every stored field
+//   YearFees    the fees of a year over the card lines (a settlement-style aggregate) beside SUM
+//   WalkNameOrder every patient in name order with the fields a patient list shows
+//   FullScan    every record and field of every table of both stores
+#include "bench/barequery.h"
+#include "chart/tooth/gagnatenging.h"
+#include "chart/tooth/toothstore.h"
 #include "datastore/catalogue.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
-#include "shell/datastorelink.h"
-#include "shell/ui/vorpprogram.h"
+#include "datastore/fields.h"
+#include "foundation/dates.h"
+#include "foundation/kennitala.h"
+#include "patients/masterrecord.h"
+#include "patients/openpatient.h"
+#include "patients/search.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,6 +66,10 @@ struct Practice {
     QString error;
     int patients = 0;
     int weekStart = 0; // a Sunday of the book's busiest recent week
+    int yearStart = 0, yearEnd = 0; // the last whole year of the card
+    qint64 yearFees = -1; // its fees, as SUM gives them (both sides are checked against it)
+    sqlite3 *db = nullptr; // the data store's connection (the bare side's statements)
+    sqlite3 *local = nullptr;
 };
 std::unique_ptr<Practice> g_practice;
 
@@ -73,6 +91,8 @@ Practice *practice(benchmark::State &state)
         }
         if (p.data) {
             Store *s = p.data->dataStore();
+            p.db = bare::handle(s->database());
+            p.local = bare::handle(p.data->localStore()->database());
             QList<QVariantList> rows;
             s->exec(QStringLiteral("SELECT COUNT(*) FROM \"Patient\""), {}, &p.error, &rows);
             p.patients = rows.value(0).value(0).toInt();
@@ -83,6 +103,16 @@ Practice *practice(benchmark::State &state)
                         "GROUP BY 1 ORDER BY 2 DESC, 1 DESC LIMIT 1"),
                 {}, &p.error, &rows);
             p.weekStart = rows.value(0).value(0).toInt() * 7 + 1;
+            rows.clear();
+            s->exec(QStringLiteral("SELECT MAX(\"rdate\") FROM \"rec\""), {}, &p.error, &rows);
+            const int lastYear = Day_to_qdate(rows.value(0).value(0).toInt()).year() - 1;
+            p.yearStart = Day_from_qdate(QDate(lastYear, 1, 1));
+            p.yearEnd = Day_from_qdate(QDate(lastYear, 12, 31));
+            rows.clear();
+            s->exec(QStringLiteral("SELECT SUM(\"rsum\") FROM \"rec\" WHERE \"rdate\" >= ? AND \"rdate\" <= ? "
+                                   "AND (\"flags\" & 768) IN (0, 512)"),
+                { p.yearStart, p.yearEnd }, &p.error, &rows);
+            p.yearFees = rows.value(0).value(0).toLongLong();
         }
     }
     if (!g_practice->data) {
@@ -92,42 +122,97 @@ Practice *practice(benchmark::State &state)
     return g_practice.get();
 }
 
+// The patients the paired benchmarks open, the same sequence on both sides.
+struct PatientSequence {
+    explicit PatientSequence(const Practice &p) : n(qMax(1, p.patients)) {}
+    int next() { return 1 + int(rnd.bounded(quint32(n))); }
+    int n;
+    QRandomGenerator rnd { 17 };
+};
+
 // ---- Start-up -------------------------------------------------------------------------------
+// A child is started through this program's launcher mode (--measure), which forks it and
+// reads its peak memory from wait4: the launcher is small when it forks, so the child's peak is
+// its own (a child spawned straight from this process would count this process's memory, which
+// the kernel carries over into the child's peak at exec).
 #ifdef Q_OS_UNIX
-// Runs this program as a start-up child; the wall time in seconds and the peak memory in KiB.
-bool runChild(const char *mode, double *seconds, long *peakKiB)
+int launch(int argc, char **argv)
 {
-    const QByteArray self = g_self.toLocal8Bit();
-    const QByteArray folder = practiceFolder().toLocal8Bit();
-    char *argv[] = { const_cast<char *>(self.constData()), const_cast<char *>(mode),
-        const_cast<char *>(folder.constData()), nullptr };
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir peakDir;
-    const QString peakFile = peakDir.filePath(QStringLiteral("peak"));
-    setenv("GLIMRA_CHILD_PEAK_FILE", peakFile.toLocal8Bit().constData(), 1);
+    // argv: self --measure OUTFILE PROGRAM ARGS...
+    if (argc < 4)
+        return 2;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.constData(), nullptr, nullptr, argv, environ) != 0)
-        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[3], argv + 3);
+        _exit(127);
+    }
     int status = 0;
     struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    QFile peak(peakFile);
-    *peakKiB = peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong() : 0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 3;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FILE *out = std::fopen(argv[2], "w");
+    if (!out)
+        return 4;
+    std::fprintf(out, "%.6f %ld %d\n", seconds, usage.ru_maxrss,
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    std::fclose(out);
+    return 0;
 }
 
-void startup(benchmark::State &state, const char *mode)
+// Runs a start-up child; the wall time in seconds and the peak memory in KiB.
+bool runChild(const QStringList &program, double *seconds, long *peakKiB, QString *why)
+{
+    QTemporaryDir work;
+    const QByteArray outFile = work.filePath(QStringLiteral("result")).toLocal8Bit();
+    QList<QByteArray> args { g_self.toLocal8Bit(), QByteArray("--measure"), outFile };
+    for (const QString &a : program)
+        args << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // A home, configuration and run-time folder of its own: the window placements, the
+    // component state and the one-instance lock of the real program start as on a new user.
+    const QByteArray home = work.path().toLocal8Bit();
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", home.constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("GLIMRA_QUIT_AFTER_SHOW", "1", 1);
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *why = QStringLiteral("the launcher failed");
+        return false;
+    }
+    QFile f(QString::fromLocal8Bit(outFile));
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the launcher wrote no result");
+        return false;
+    }
+    const QList<QByteArray> v = f.readAll().trimmed().split(' ');
+    *seconds = v.value(0).toDouble();
+    *peakKiB = v.value(1).toLong();
+    if (v.value(2).toInt() != 0) {
+        *why = QStringLiteral("%1 ended with %2").arg(program.value(0), QString::fromLatin1(v.value(2)));
+        return false;
+    }
+    return true;
+}
+
+void startup(benchmark::State &state, const QStringList &program)
 {
     if (!practice(state))
         return;
     long peak = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (!runChild(mode, &seconds, &peak)) {
-            state.SkipWithError("the start-up child failed (see its messages above)");
+        QString why;
+        if (!runChild(program, &seconds, &peak, &why)) {
+            state.SkipWithError(why.toUtf8().constData());
             return;
         }
         state.SetIterationTime(seconds);
@@ -136,10 +221,17 @@ void startup(benchmark::State &state, const char *mode)
 }
 #endif
 
+// The real program, as a practice starts it: the copy of Vorp in the practice folder (the
+// program folder holds Vorp.ini, DB/ and LocalDB/).
 void BM_Startup_Engine(benchmark::State &state)
 {
 #ifdef Q_OS_UNIX
-    startup(state, "--vorp-child");
+    const QString vorp = practiceFolder() + QStringLiteral("/Vorp");
+    if (!QFileInfo(vorp).isExecutable()) {
+        state.SkipWithError("the practice folder has no copy of Vorp (run scripts/bench.sh)");
+        return;
+    }
+    startup(state, { vorp });
 #else
     state.SkipWithError("start-up is measured on Unix only");
 #endif
@@ -147,47 +239,10 @@ void BM_Startup_Engine(benchmark::State &state)
 void BM_Startup_Bare(benchmark::State &state)
 {
 #ifdef Q_OS_UNIX
-    startup(state, "--bare-child");
+    startup(state, { g_self, QStringLiteral("--bare-child"), practiceFolder() });
 #else
     state.SkipWithError("start-up is measured on Unix only");
 #endif
-}
-
-// Vorp's entry as app/vorp_main.cpp makes it, ending as soon as the main window shows.
-// A start-up child ends here: its own peak memory (VmHWM) goes to the parent through the file
-// it names, because the parent's rusage would count the parent's memory too (the child is
-// spawned sharing the parent's memory until it starts the program anew).
-[[noreturn]] void childExit(bool ok)
-{
-    std::fflush(nullptr);
-    if (const char *path = std::getenv("GLIMRA_CHILD_PEAK_FILE")) {
-        QFile status(QStringLiteral("/proc/self/status"));
-        QFile out(QString::fromLocal8Bit(path));
-        if (status.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            for (const QByteArray &line : status.readAll().split('\n'))
-                if (line.startsWith("VmHWM:"))
-                    out.write(line.mid(6).trimmed().split(' ').value(0));
-            out.close();
-        }
-    }
-    std::_Exit(ok ? 0 : 1);
-}
-
-int vorpChild(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Vellan"));
-    QApplication::setApplicationName(QStringLiteral("Vorp"));
-    installDataStoreHooks();
-    QTemporaryDir locks;
-    VorpProgram::Options o;
-    o.programDir = QString::fromLocal8Bit(argv[2]);
-    o.lockFolder = locks.path();
-    o.componentStoreFile = locks.filePath(QStringLiteral("state.ini"));
-    VorpProgram program(o);
-    const bool shown = program.start({}) && program.mainform();
-    QCoreApplication::processEvents();
-    childExit(shown);
 }
 
 // The least a program that shows the practice must do: open the store, count, show a window.
@@ -200,13 +255,241 @@ int bareChild(int argc, char **argv)
         Folder::Data, Store::OpenMode::Existing, &err);
     QList<QVariantList> rows;
     if (!s || !s->exec(QStringLiteral("SELECT COUNT(*) FROM \"Patient\""), {}, &err, &rows))
-        childExit(false);
+        return 1;
     QMainWindow w;
     w.setWindowTitle(QString::number(rows.value(0).value(0).toInt()));
     w.resize(1000, 700);
     w.show();
     QCoreApplication::processEvents();
-    childExit(true);
+    return 0;
+}
+
+// ---- Opening a patient ------------------------------------------------------------------------
+// What the program has in memory when a patient is open: the master record's and the open
+// patient's values, the texts, the notes, the card's lines, the teeth, the next booking, the
+// picture and the place.
+struct CardLine {
+    int num = 0, rdate = 0, effect = 0, rsum = 0, flags = 0;
+    QString number, text;
+    QByteArray flagsb;
+    bool marked = false, tr = false, bokf = false;
+};
+struct Opened {
+    PatientRecord record;
+    PatientTexts texts;
+    OpenPatientValues values;
+    QList<CardLine> card;
+    Tanngardur teeth;
+    QByteArray picture;
+};
+
+// The card's lines of a patient in card order (the card's own loader is the card's work; this is
+// the table read it makes).
+void readCard(Table &rec, int patient, QList<CardLine> *out)
+{
+    rec.setRange({ patient }, { patient });
+    for (bool more = rec.first(); more; more = rec.next()) {
+        CardLine l;
+        l.num = rec.integer(db::rec::num);
+        l.rdate = rec.integer(db::rec::rdate);
+        l.number = rec.text(db::rec::number);
+        l.text = rec.text(db::rec::text);
+        l.effect = rec.integer(db::rec::effect);
+        l.rsum = rec.integer(db::rec::rsum);
+        l.flags = rec.integer(db::rec::flags);
+        l.flagsb = rec.bytes(db::rec::flagsb);
+        l.marked = rec.logical(db::rec::marked);
+        l.tr = rec.logical(db::rec::TR);
+        l.bokf = rec.logical(db::rec::bokf);
+        out->append(l);
+    }
+}
+
+void BM_Open_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    TDataForm &d = *p->data;
+    const GagnaTenging teeth = tengingFraGagnaeiningu(d);
+    PatientSequence seq(*p);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const int n = seq.next();
+        Opened o;
+        QString err;
+        bool ok = loadPatientRecord(d, n, &o.record, &o.texts, &err) && readOpenPatientValues(d, n, &o.values, &err);
+        o.picture = loadPicture(d, n);
+        ok = ok && lesa_tanngard(teeth, n, o.teeth, &err);
+        {
+            Table rec(d.dataStore(), db::rec::table);
+            ok = ok && rec.open(&err);
+            readCard(rec, n, &o.card);
+            ok = ok && !rec.failed();
+        }
+        if (!ok) {
+            state.SkipWithError(err.toUtf8().constData());
+            return;
+        }
+        lines += o.card.size();
+        benchmark::DoNotOptimize(o);
+    }
+    state.counters["card_lines"] = benchmark::Counter(double(lines), benchmark::Counter::kAvgIterations);
+}
+
+// The minimal reads, once each, in one read transaction: the patient's record with the fields
+// the open patient, the master record and the teeth show; its texts; its notes; its card lines;
+// the next booking; the picture (the blob only of the record that holds one); then the place.
+void BM_Open_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    static const char *kPatientFields[] = { "name", "address0", "postcode", "id", "hphone", "wphone", "gsm", "email",
+        "job", "pgroup", "reference", "guardian", "guardian_id", "last_date", "init_adm_date", "exam_date",
+        "complete_date", "trpros", "address4", "type", "gender", "warn_flag", "gsmop", "rec_date", "rec_repeat",
+        "rec_duration", "rec_text", "tooth_format" };
+    constexpr int nText = 13; // name ... guardian_id are text
+    QStringList cols;
+    for (const char *f : kPatientFields)
+        cols << QStringLiteral("\"%1\"").arg(QLatin1String(f));
+    for (int i = 0; i < kTennur; ++i)
+        cols << QLatin1Char('"') + toothFieldName(i) + QLatin1Char('"');
+    bare::Stmt begin(p->db, QStringLiteral("BEGIN")), commit(p->db, QStringLiteral("COMMIT"));
+    bare::Stmt pat(p->db, QStringLiteral("SELECT %1 FROM \"Patient\" WHERE \"punique\" = ?").arg(cols.join(u',')));
+    bare::Stmt texti(p->db, QStringLiteral("SELECT \"Text\",\"Diag\",\"Warn\" FROM \"TEXTI\" WHERE \"Unique\" = ?"));
+    bare::Stmt notes(p->db, QStringLiteral("SELECT \"Text\" FROM \"LTexti\" WHERE \"Uniq\" = ? AND \"Ref\" = 0"));
+    bare::Stmt card(p->db,
+        QStringLiteral("SELECT \"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\",\"flagsb\","
+                       "\"marked\",\"TR\",\"bokf\" FROM \"rec\" WHERE \"punique\" = ? ORDER BY \"num\""));
+    bare::Stmt booking(p->db,
+        QStringLiteral("SELECT \"Dags\" FROM \"dagbok\" WHERE \"Uniq\" = ? AND \"Dags\" >= ? "
+                       "ORDER BY \"Uniq\",\"Dags\",\"Slot\" LIMIT 1"));
+    bare::Stmt picture(p->db,
+        QStringLiteral("SELECT \"Blob\" FROM \"FylgiSkj\" WHERE \"Uniq\" = ? AND (\"Flags\" & 1) <> 0 "
+                       "ORDER BY \"Uniq\",\"Ser\" LIMIT 1"));
+    bare::Stmt place(p->local, QStringLiteral("SELECT \"Sveit\" FROM \"PNUM\" WHERE \"Num\" = ?"));
+    for (const bare::Stmt *s : { &begin, &commit, &pat, &texti, &notes, &card, &booking, &picture, &place })
+        if (!s->ok()) {
+            state.SkipWithError(s->error().toUtf8().constData());
+            return;
+        }
+    PatientSequence seq(*p);
+    const int today = Day_today();
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const int n = seq.next();
+        Opened o;
+        bool ok = begin.run();
+        pat.bind(1, n);
+        ok = ok && pat.step();
+        if (ok) {
+            QString t[nText];
+            for (int i = 0; i < nText; ++i)
+                t[i] = pat.text(i);
+            PatientRecord &r = o.record;
+            OpenPatientValues &v = o.values;
+            r.number = v.number = n;
+            r.name = v.name = t[0];
+            r.address = v.address = t[1];
+            r.postcode = v.postcode = t[2];
+            r.kennitala = v.kennitala = Kt_display(t[3]);
+            v.age = Kt_age(v.kennitala);
+            r.hphone = v.hphone = t[4];
+            r.wphone = v.wphone = t[5];
+            r.gsm = v.gsm = t[6];
+            v.phoneSummary = OpenPatient::phoneSummary(v.gsm, v.hphone, v.wphone);
+            r.email = v.email = t[7];
+            r.job = t[8];
+            r.pgroup = t[9];
+            r.reference = t[10];
+            r.guardian = v.guardian = t[11];
+            r.guardianId = v.guardianId = t[12];
+            r.lastDate = v.lastVisit = int(pat.integer(13));
+            r.initDate = int(pat.integer(14));
+            r.examDate = int(pat.integer(15));
+            r.completeDate = int(pat.integer(16));
+            v.insurerShare = int(pat.integer(17));
+            r.trpros = trprosText(v.insurerShare, v.insurerShare != 0);
+            r.siStatus = v.siStatus = pat.text(18);
+            r.feeClass = v.feeClass = qBound(0, pat.text(19).toInt(), 3);
+            const QByteArray g = pat.bytes(20);
+            v.gender = g.isEmpty() ? 0 : int(quint8(g[0]));
+            r.gender = qBound(0, v.gender, 3);
+            r.flags = v.flags = int(pat.integer(21));
+            r.status = statusFromFlags(r.flags);
+            r.wantsSms = r.flags & FlagWantsSms;
+            r.gsmop = qBound(0, int(pat.integer(22)), 3);
+            v.recallDay = int(pat.integer(23));
+            v.recallInterval = int(pat.integer(24));
+            v.recallDuration = int(pat.integer(25));
+            v.recallText = pat.text(26);
+            const int format = int(pat.integer(27));
+            QList<QByteArray> tooth;
+            tooth.reserve(kTennur);
+            for (int i = 0; i < kTennur; ++i)
+                tooth.append(pat.bytes(28 + i));
+            o.teeth.lesa(tooth, format);
+        }
+        pat.reset();
+        texti.bind(1, n);
+        if (texti.step()) {
+            o.texts.text = texti.text(0);
+            o.texts.diag = texti.text(1);
+            o.texts.warn = texti.text(2);
+        }
+        texti.reset();
+        notes.bind(1, n);
+        if (notes.step())
+            o.record.notes = notes.text(0);
+        notes.reset();
+        card.bind(1, n);
+        while (card.step()) {
+            CardLine l;
+            l.num = int(card.integer(0));
+            l.rdate = int(card.integer(1));
+            l.number = card.text(2);
+            l.text = card.text(3);
+            l.effect = int(card.integer(4));
+            l.rsum = int(card.integer(5));
+            l.flags = int(card.integer(6));
+            l.flagsb = card.bytes(7);
+            l.marked = card.integer(8) != 0;
+            l.tr = card.integer(9) != 0;
+            l.bokf = card.integer(10) != 0;
+            o.card.append(l);
+        }
+        ok = ok && !card.failed();
+        card.reset();
+        booking.bind(1, n).bind(2, today);
+        if (booking.step())
+            o.values.nextAppointment = int(booking.integer(0));
+        booking.reset();
+        picture.bind(1, n);
+        if (picture.step())
+            o.picture = picture.bytes(0);
+        picture.reset();
+        ok = commit.run() && ok;
+        const QString pno = o.record.postcode.trimmed();
+        if (!pno.isEmpty()) {
+            place.bind(1, pno);
+            if (place.step()) {
+                QString sveit = place.text(0);
+                const int space = sveit.indexOf(u' ');
+                if (space >= 0)
+                    sveit.truncate(space);
+                o.record.place = o.values.place = sveit;
+            }
+            place.reset();
+        }
+        if (!ok) {
+            state.SkipWithError("the bare open failed");
+            return;
+        }
+        lines += o.card.size();
+        benchmark::DoNotOptimize(o);
+    }
+    state.counters["card_lines"] = benchmark::Counter(double(lines), benchmark::Counter::kAvgIterations);
 }
 
 // ---- Appending a visit to a card -----------------------------------------------------------
@@ -217,11 +500,6 @@ struct Appended {
     int firstNum = 0;
     int lastDate = 0;
 };
-
-int randomPatient(const Practice &p)
-{
-    return 1 + int(QRandomGenerator::global()->bounded(quint32(qMax(1, p.patients))));
-}
 
 // Puts the card and the patient back as they were (not timed).
 void undo(Practice &p, const Appended &a)
@@ -234,40 +512,46 @@ void undo(Practice &p, const Appended &a)
         &err);
 }
 
+const QByteArray &visitFlagsb()
+{
+    static const QByteArray b("\x01\0\0\0\0\0\0\0", 8);
+    return b;
+}
+
 void BM_CardAppend_Engine(benchmark::State &state)
 {
     Practice *p = practice(state);
     if (!p)
         return;
     TDataForm &d = *p->data;
+    PatientSequence seq(*p);
     for (auto _ : state) {
         state.PauseTiming();
         Appended a;
-        a.patient = randomPatient(*p);
+        a.patient = seq.next();
         state.ResumeTiming();
         QString err;
         bool ok = d.laesa();
         Table *patient = d.PatientTable();
         patient->setIndexName(QString());
         ok = ok && patient->open(&err) && patient->findKey({ a.patient });
-        a.lastDate = patient->integer(QStringLiteral("last_date"));
-        ok = ok && patient->edit(&err) && patient->setValue(QStringLiteral("last_date"), 45000) && patient->post(&err);
+        a.lastDate = patient->integer(db::patient::last_date);
+        ok = ok && patient->edit(&err) && patient->setValue(db::patient::last_date, 45000) && patient->post(&err);
         patient->close();
-        Table *rec = d.table(QStringLiteral("rec.db"));
+        Table *rec = d.table(db::rec::table);
         rec->setIndexName(QString());
         rec->setRange({ a.patient }, { a.patient });
         ok = ok && rec->open(&err);
         int num = 1;
         if (ok && rec->last())
-            num = rec->integer(QStringLiteral("num")) + 1;
+            num = rec->integer(db::rec::num) + 1;
         a.firstNum = num;
         for (int i = 0; ok && i < kVisitLines; ++i) {
-            ok = rec->append(&err) && rec->setValue(QStringLiteral("punique"), a.patient)
-                && rec->setValue(QStringLiteral("num"), num + i) && rec->setValue(QStringLiteral("rdate"), 45000)
-                && rec->setValue(QStringLiteral("number"), QStringLiteral("0101"))
-                && rec->setValue(QStringLiteral("text"), QStringLiteral("Skoðun og greining"))
-                && rec->setValue(QStringLiteral("rsum"), 9800) && rec->setValue(QStringLiteral("flags"), 0xFF0008)
-                && rec->setValue(QStringLiteral("flagsb"), QByteArray("\x01\0\0\0\0\0\0\0", 8)) && rec->post(&err);
+            ok = rec->append(&err) && rec->setValue(db::rec::punique, a.patient) && rec->setValue(db::rec::num, num + i)
+                && rec->setValue(db::rec::rdate, 45000) && rec->setValue(db::rec::number, QStringLiteral("0101"))
+                && rec->setValue(db::rec::text, QStringLiteral("Skoðun og greining"))
+                && rec->setValue(db::rec::rsum, 9800) && rec->setValue(db::rec::flags, 0xFF0008)
+                && rec->setValue(db::rec::flagsb, visitFlagsb()) && rec->post(&err);
         }
         rec->close();
         rec->cancelRange();
@@ -283,51 +567,49 @@ void BM_CardAppend_Engine(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kVisitLines);
 }
 
+// The least SQL that gives the same result under the same guarantee: one unit held against
+// every other workstation, the patient's last date read and set, the last line number from the
+// card's key, the four lines.
 void BM_CardAppend_Bare(benchmark::State &state)
 {
     Practice *p = practice(state);
     if (!p)
         return;
-    QSqlDatabase db = p->data->dataStore()->database();
-    QSqlQuery begin(db), commit(db), find(db), date(db), maxNum(db), insert(db);
-    begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-    commit.prepare(QStringLiteral("COMMIT"));
-    find.prepare(QStringLiteral("SELECT \"last_date\" FROM \"Patient\" WHERE \"punique\" = ?"));
-    date.prepare(QStringLiteral("UPDATE \"Patient\" SET \"last_date\" = ? WHERE \"punique\" = ?"));
-    maxNum.prepare(QStringLiteral("SELECT MAX(\"num\") FROM \"rec\" WHERE \"punique\" = ?"));
-    insert.prepare(QStringLiteral(
-        "INSERT INTO \"rec\" (\"punique\",\"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\","
-        "\"flagsb\",\"marked\",\"TR\",\"bokf\") VALUES (?,?,?,?,?,0,?,?,?,0,0,0)"));
+    bare::Stmt begin(p->db, QStringLiteral("BEGIN IMMEDIATE")), commit(p->db, QStringLiteral("COMMIT"));
+    bare::Stmt find(p->db, QStringLiteral("SELECT \"last_date\" FROM \"Patient\" WHERE \"punique\" = ?"));
+    bare::Stmt date(p->db,
+        QStringLiteral("UPDATE \"Patient\" SET \"last_date\" = ?, \"glimra_ver\" = \"glimra_ver\" + 1 "
+                       "WHERE \"punique\" = ?"));
+    bare::Stmt maxNum(p->db, QStringLiteral("SELECT MAX(\"num\") FROM \"rec\" WHERE \"punique\" = ?"));
+    bare::Stmt insert(p->db,
+        QStringLiteral(
+            "INSERT INTO \"rec\" (\"punique\",\"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\","
+            "\"flagsb\",\"marked\",\"TR\",\"bokf\") VALUES (?,?,?,?,?,0,?,?,?,0,0,0)"));
+    PatientSequence seq(*p);
+    const QString number = QStringLiteral("0101"), text = QStringLiteral("Skoðun og greining");
     for (auto _ : state) {
         state.PauseTiming();
         Appended a;
-        a.patient = randomPatient(*p);
+        a.patient = seq.next();
         state.ResumeTiming();
-        bool ok = begin.exec();
-        find.bindValue(0, a.patient);
-        ok = ok && find.exec() && find.next();
-        a.lastDate = find.value(0).toInt();
-        find.finish();
-        date.bindValue(0, 45000);
-        date.bindValue(1, a.patient);
-        ok = ok && date.exec();
-        maxNum.bindValue(0, a.patient);
-        ok = ok && maxNum.exec() && maxNum.next();
-        const int num = maxNum.value(0).toInt() + 1;
-        maxNum.finish();
+        bool ok = begin.run();
+        find.bind(1, a.patient);
+        ok = ok && find.step();
+        a.lastDate = int(find.integer(0));
+        find.reset();
+        date.bind(1, 45000).bind(2, a.patient);
+        ok = ok && date.run();
+        maxNum.bind(1, a.patient);
+        ok = ok && maxNum.step();
+        const int num = int(maxNum.integer(0)) + 1;
+        maxNum.reset();
         a.firstNum = num;
         for (int i = 0; ok && i < kVisitLines; ++i) {
-            insert.bindValue(0, a.patient);
-            insert.bindValue(1, num + i);
-            insert.bindValue(2, 45000);
-            insert.bindValue(3, QStringLiteral("0101"));
-            insert.bindValue(4, QStringLiteral("Skoðun og greining"));
-            insert.bindValue(5, 9800);
-            insert.bindValue(6, 0xFF0008);
-            insert.bindValue(7, QByteArray("\x01\0\0\0\0\0\0\0", 8));
-            ok = insert.exec();
+            insert.bind(1, a.patient).bind(2, num + i).bind(3, 45000).bind(4, number).bind(5, text);
+            insert.bind(6, 9800).bind(7, 0xFF0008).bind(8, visitFlagsb());
+            ok = insert.run();
         }
-        ok = commit.exec() && ok;
+        ok = commit.run() && ok;
         state.PauseTiming();
         if (!ok) {
             state.SkipWithError("bare append failed");
@@ -439,6 +721,221 @@ void BM_DiaryWeek_Bare(benchmark::State &state)
     state.counters["bookings"] = double(bookings) / qMax<double>(1, state.iterations());
 }
 
+// ---- The card lines of 1 000 patients in card order --------------------------------------------
+constexpr int kScanPatients = 1000;
+
+struct ScanWindow {
+    explicit ScanWindow(const Practice &p) : patients(p.patients) {}
+    int next()
+    {
+        const int at = start;
+        start = start + 2 * kScanPatients > patients ? 1 : start + kScanPatients;
+        return at;
+    }
+    int patients;
+    int start = 1;
+};
+
+void BM_CardScan_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    Table t(p->data->dataStore(), db::rec::table);
+    if (!t.open()) {
+        state.SkipWithError("rec.db did not open");
+        return;
+    }
+    ScanWindow w(*p);
+    qint64 lines = 0, sum = 0;
+    for (auto _ : state) {
+        const int start = w.next();
+        t.setRange({ start }, { start + kScanPatients - 1 });
+        for (bool more = t.first(); more; more = t.next()) {
+            CardLine l;
+            l.num = t.integer(db::rec::num);
+            l.rdate = t.integer(db::rec::rdate);
+            l.number = t.text(db::rec::number);
+            l.text = t.text(db::rec::text);
+            l.effect = t.integer(db::rec::effect);
+            l.rsum = t.integer(db::rec::rsum);
+            l.flags = t.integer(db::rec::flags);
+            l.flagsb = t.bytes(db::rec::flagsb);
+            l.marked = t.logical(db::rec::marked);
+            l.tr = t.logical(db::rec::TR);
+            l.bokf = t.logical(db::rec::bokf);
+            sum += t.integer(db::rec::punique) + l.rsum;
+            benchmark::DoNotOptimize(l);
+            ++lines;
+        }
+        if (t.failed()) {
+            state.SkipWithError(t.lastError().toUtf8().constData());
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(lines);
+}
+
+void BM_CardScan_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    bare::Stmt q(p->db,
+        QStringLiteral("SELECT \"punique\",\"num\",\"rdate\",\"number\",\"text\",\"effect\",\"rsum\",\"flags\","
+                       "\"flagsb\",\"marked\",\"TR\",\"bokf\" FROM \"rec\" WHERE \"punique\" >= ? AND \"punique\" <= ? "
+                       "ORDER BY \"punique\",\"num\""));
+    ScanWindow w(*p);
+    qint64 lines = 0, sum = 0;
+    for (auto _ : state) {
+        const int start = w.next();
+        q.bind(1, start).bind(2, start + kScanPatients - 1);
+        while (q.step()) {
+            CardLine l;
+            l.num = int(q.integer(1));
+            l.rdate = int(q.integer(2));
+            l.number = q.text(3);
+            l.text = q.text(4);
+            l.effect = int(q.integer(5));
+            l.rsum = int(q.integer(6));
+            l.flags = int(q.integer(7));
+            l.flagsb = q.bytes(8);
+            l.marked = q.integer(9) != 0;
+            l.tr = q.integer(10) != 0;
+            l.bokf = q.integer(11) != 0;
+            sum += q.integer(0) + l.rsum;
+            benchmark::DoNotOptimize(l);
+            ++lines;
+        }
+        const bool failed = q.failed();
+        q.reset();
+        if (failed) {
+            state.SkipWithError("the bare scan failed");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(lines);
+}
+
+// ---- The fees of a year ------------------------------------------------------------------------
+// As a settlement report reads the card: the lines of the year in date order (index rdatex2),
+// each line's patient, date, procedure, amount and flags, the fees (line kinds 0 and 2) summed.
+void BM_YearFees_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    Table t(p->data->dataStore(), db::rec::table);
+    t.setFieldsToRead({ db::rec::punique, db::rec::rdate, db::rec::number, db::rec::rsum, db::rec::flags });
+    t.setIndexName(db::rec::ix::rdatex2);
+    if (!t.open()) {
+        state.SkipWithError("rec.db did not open");
+        return;
+    }
+    qint64 lines = 0;
+    for (auto _ : state) {
+        t.setRange({ p->yearStart }, { p->yearEnd });
+        qint64 fees = 0;
+        for (bool more = t.first(); more; more = t.next()) {
+            const int kind = (t.integer(db::rec::flags) >> 8) & 3;
+            if (kind == 0 || kind == 2)
+                fees += t.integer(db::rec::rsum);
+            ++lines;
+        }
+        if (t.failed() || fees != p->yearFees) {
+            state.SkipWithError(t.failed() ? t.lastError().toUtf8().constData() : "the fees differ from SUM's");
+            return;
+        }
+    }
+    state.SetItemsProcessed(lines);
+}
+
+void BM_YearFees_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    bare::Stmt q(p->db,
+        QStringLiteral("SELECT SUM(\"rsum\") FROM \"rec\" WHERE \"rdate\" >= ? AND \"rdate\" <= ? "
+                       "AND (\"flags\" & 768) IN (0, 512)"));
+    for (auto _ : state) {
+        q.bind(1, p->yearStart).bind(2, p->yearEnd);
+        const qint64 fees = q.step() ? q.integer(0) : -1;
+        q.reset();
+        if (fees != p->yearFees) {
+            state.SkipWithError("the bare SUM failed");
+            return;
+        }
+    }
+}
+
+// ---- Every patient in name order ----------------------------------------------------------------
+// The fields of a patient list (the search's and the browse list's rows).
+void BM_WalkNameOrder_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    Table t(p->data->dataStore(), db::patient::table);
+    t.setFieldsToRead(
+        { db::patient::punique, db::patient::name, db::patient::address0, db::patient::postcode, db::patient::id });
+    t.setIndexName(db::patient::ix::namex);
+    if (!t.open()) {
+        state.SkipWithError("Patient.DB did not open");
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (bool more = t.first(); more; more = t.next()) {
+            PatientRow r;
+            r.number = t.integer(db::patient::punique);
+            r.name = t.text(db::patient::name);
+            r.address = t.text(db::patient::address0);
+            r.postcode = t.text(db::patient::postcode);
+            r.kennitala = t.text(db::patient::id);
+            benchmark::DoNotOptimize(r);
+            ++rows;
+        }
+        if (t.failed()) {
+            state.SkipWithError(t.lastError().toUtf8().constData());
+            return;
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+
+void BM_WalkNameOrder_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    bare::Stmt q(p->db,
+        QStringLiteral("SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" "
+                       "ORDER BY \"name\",\"glimra_rid\""));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        while (q.step()) {
+            PatientRow r;
+            r.number = int(q.integer(0));
+            r.name = q.text(1);
+            r.address = q.text(2);
+            r.postcode = q.text(3);
+            r.kennitala = q.text(4);
+            benchmark::DoNotOptimize(r);
+            ++rows;
+        }
+        const bool failed = q.failed();
+        q.reset();
+        if (failed) {
+            state.SkipWithError("the bare walk failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+
 // ---- Every table, every record, every field ------------------------------------------------------
 void BM_FullScan_Engine(benchmark::State &state)
 {
@@ -464,6 +961,7 @@ void BM_FullScan_Engine(benchmark::State &state)
     state.counters["records"] = double(records) / qMax<double>(1, state.iterations());
 }
 
+// Every stored field of every record in key order, each value in the type its column holds.
 void BM_FullScan_Bare(benchmark::State &state)
 {
     Practice *p = practice(state);
@@ -475,23 +973,25 @@ void BM_FullScan_Bare(benchmark::State &state)
             Store *s = def.folder == Folder::Data ? p->data->dataStore() : p->data->localStore();
             if (!s || !s->hasTable(def.fileName))
                 continue;
+            const QSet<QString> &have = s->columnsOf(def);
             QStringList cols;
             for (const FieldDef &f : def.fields)
-                cols << s->dialect().quoteName(f.name);
+                cols << (have.contains(f.name.toLower()) ? s->dialect().quoteName(f.name) : QStringLiteral("NULL"));
             QStringList key = def.primaryKey;
-            if (key.isEmpty())
-                key << QString::fromLatin1(kRowIdColumn);
+            key << (def.autoIncField().isEmpty() ? QString::fromLatin1(kRowIdColumn) : def.autoIncField());
             for (QString &k : key)
                 k = s->dialect().quoteName(k);
-            QSqlQuery q(s->database());
-            q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                       .arg(cols.join(QLatin1Char(',')), s->dialect().quoteName(def.sqlName()),
-                           key.join(QLatin1Char(','))));
+            bare::Stmt q(def.folder == Folder::Data ? p->db : p->local,
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(cols.join(QLatin1Char(',')), s->dialect().quoteName(def.sqlName()),
+                        key.join(QLatin1Char(','))));
             const int n = int(def.fields.size());
-            while (q.next()) {
-                for (int i = 0; i < n; ++i)
-                    benchmark::DoNotOptimize(q.value(i));
+            bare::AnyValue v;
+            while (q.step()) {
+                for (int i = 0; i < n; ++i) {
+                    bare::readAny(q, i, &v);
+                    benchmark::DoNotOptimize(v);
+                }
                 ++records;
             }
         }
@@ -503,17 +1003,27 @@ void BM_FullScan_Bare(benchmark::State &state)
 
 BENCHMARK(BM_Startup_Engine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Startup_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Open_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardAppend_Engine)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_CardAppend_Bare)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_DiaryWeek_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiaryWeek_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FullScan_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CardScan_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardScan_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearFees_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearFees_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkNameOrder_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkNameOrder_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullScan_Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullScan_Bare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--vorp-child") == 0)
-        return vorpChild(argc, argv);
+#ifdef Q_OS_UNIX
+    if (argc >= 2 && std::strcmp(argv[1], "--measure") == 0)
+        return launch(argc, argv); // before anything else: the launcher stays small
+#endif
     if (argc >= 3 && std::strcmp(argv[1], "--bare-child") == 0)
         return bareChild(argc, argv);
     QCoreApplication app(argc, argv);

@@ -1,7 +1,9 @@
 // The table engine beside bare SQL on the same connection, on a generated practice of
 // 100 000 patients and 2 000 000 card lines (GLIMRA_BENCH_PATIENTS changes the size; the
-// store is generated once and kept under the build tree). Each figure comes in a pair,
-// Engine and Bare, and the ratios are printed at the end.
+// store is generated once and kept under the build tree). Each figure comes in a pair: Engine,
+// and Bare, the least work that gives the same result (statements straight on the SQLite
+// library, bench/barequery.h); the ratios are printed at the end.
+#include "bench/barequery.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
 
@@ -125,11 +127,16 @@ QString allColumns(const QString &table)
     return cols.join(QLatin1Char(','));
 }
 
-void readRow(QSqlQuery &q, int n)
+void readRow(const bare::Stmt &q, int n)
 {
-    for (int i = 0; i < n; ++i)
-        benchmark::DoNotOptimize(q.value(i));
+    bare::AnyValue v;
+    for (int i = 0; i < n; ++i) {
+        bare::readAny(q, i, &v);
+        benchmark::DoNotOptimize(v);
+    }
 }
+
+sqlite3 *bareDb(Fixture &f) { return bare::handle(f.store->database()); }
 
 // ---- Exact key search -----------------------------------------------------------------
 void BM_ExactKey_Engine(benchmark::State &state)
@@ -146,23 +153,22 @@ void BM_ExactKey_Engine(benchmark::State &state)
     }
 }
 
+// The record as the engine reads it (every field but blobs, the row id and version).
 void BM_ExactKey_Bare(benchmark::State &state)
 {
     Fixture &f = fixture();
-    QSqlQuery q(f.store->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM Patient WHERE punique = ?").arg(allColumns(QStringLiteral("Patient.DB"))));
+    bare::Stmt q(bareDb(f),
+        QStringLiteral("SELECT %1 FROM Patient WHERE punique = ?").arg(allColumns(QStringLiteral("Patient.DB"))));
     const int cols = findTable(QStringLiteral("Patient.DB"))->fields.size() + 2;
     QRandomGenerator rng(1);
     const int n = patientCount();
     for (auto _ : state) {
-        q.bindValue(0, 1 + int(rng.bounded(n)));
-        q.exec();
-        if (!q.next())
+        q.bind(1, 1 + int(rng.bounded(n)));
+        if (!q.step())
             state.SkipWithError("not found");
         readRow(q, cols);
-        benchmark::DoNotOptimize(q.value(0).toString());
-        q.finish();
+        benchmark::DoNotOptimize(q.text(0));
+        q.reset();
     }
 }
 
@@ -192,11 +198,8 @@ void BM_NamePrefix96_Engine(benchmark::State &state)
 void BM_NamePrefix96_Bare(benchmark::State &state)
 {
     Fixture &f = fixture();
-    QSqlQuery count(f.store->database()), rows(f.store->database());
-    count.setForwardOnly(true);
-    rows.setForwardOnly(true);
-    count.prepare(QStringLiteral("SELECT COUNT(*) FROM Patient WHERE name >= ? AND name <= ?"));
-    rows.prepare(
+    bare::Stmt count(bareDb(f), QStringLiteral("SELECT COUNT(*) FROM Patient WHERE name >= ? AND name <= ?"));
+    bare::Stmt rows(bareDb(f),
         QStringLiteral("SELECT %1 FROM Patient WHERE name >= ? AND name <= ? ORDER BY name, glimra_rid LIMIT 96")
             .arg(allColumns(QStringLiteral("Patient.DB"))));
     const int cols = findTable(QStringLiteral("Patient.DB"))->fields.size() + 2;
@@ -204,38 +207,39 @@ void BM_NamePrefix96_Bare(benchmark::State &state)
     for (auto _ : state) {
         const QString p = QString::fromUtf8(prefixes[i++ % 10]);
         const QString e = p + QString::fromUtf8("öö");
-        count.bindValue(0, p);
-        count.bindValue(1, e);
-        count.exec();
-        count.next();
-        benchmark::DoNotOptimize(count.value(0).toInt());
-        count.finish();
-        rows.bindValue(0, p);
-        rows.bindValue(1, e);
-        rows.exec();
-        while (rows.next()) {
+        count.bind(1, p).bind(2, e);
+        count.step();
+        benchmark::DoNotOptimize(count.integer(0));
+        count.reset();
+        rows.bind(1, p).bind(2, e);
+        while (rows.step()) {
             readRow(rows, cols);
-            benchmark::DoNotOptimize(rows.value(0).toString());
+            benchmark::DoNotOptimize(rows.text(0));
         }
-        rows.finish();
+        rows.reset();
     }
 }
 
 // ---- Full ordered scan of the card lines of a patient range ------------------------------------
 const int kScanPatients = 1000;
 
+// Every stored field of each line.
 void BM_CardScan_Engine(benchmark::State &state)
 {
     Fixture &f = fixture();
     Table t(&f.session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
     t.open();
+    const TableDef *def = findTable(QStringLiteral("rec.db"));
     int start = 1;
     qint64 total = 0;
     for (auto _ : state) {
         t.setRange({ start }, { start + kScanPatients - 1 });
         qint64 sum = 0;
-        for (t.first(); !t.eof(); t.next())
+        for (t.first(); !t.eof(); t.next()) {
+            for (const FieldDef &fd : def->fields)
+                benchmark::DoNotOptimize(t.value(fd.name));
             sum += t.integer(QStringLiteral("rsum"));
+        }
         benchmark::DoNotOptimize(sum);
         total += kScanPatients * kLinesPerPatient;
         start = start + kScanPatients > patientCount() - kScanPatients ? 1 : start + kScanPatients;
@@ -246,23 +250,20 @@ void BM_CardScan_Engine(benchmark::State &state)
 void BM_CardScan_Bare(benchmark::State &state)
 {
     Fixture &f = fixture();
-    QSqlQuery q(f.store->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM rec WHERE punique >= ? AND punique <= ? ORDER BY punique, num, glimra_rid")
-                  .arg(allColumns(QStringLiteral("rec.db"))));
-    const int cols = findTable(QStringLiteral("rec.db"))->fields.size() + 2;
+    bare::Stmt q(bareDb(f),
+        QStringLiteral("SELECT %1 FROM rec WHERE punique >= ? AND punique <= ? ORDER BY punique, num, glimra_rid")
+            .arg(allColumns(QStringLiteral("rec.db"))));
+    const int cols = findTable(QStringLiteral("rec.db"))->fields.size();
     int start = 1;
     qint64 total = 0;
     for (auto _ : state) {
-        q.bindValue(0, start);
-        q.bindValue(1, start + kScanPatients - 1);
-        q.exec();
+        q.bind(1, start).bind(2, start + kScanPatients - 1);
         qint64 sum = 0;
-        while (q.next()) {
+        while (q.step()) {
             readRow(q, cols);
-            sum += q.value(6).toInt();
+            sum += q.integer(6);
         }
-        q.finish();
+        q.reset();
         benchmark::DoNotOptimize(sum);
         total += kScanPatients * kLinesPerPatient;
         start = start + kScanPatients > patientCount() - kScanPatients ? 1 : start + kScanPatients;
@@ -309,31 +310,20 @@ void BM_Append10k_Engine(benchmark::State &state)
 void BM_Append10k_Bare(benchmark::State &state)
 {
     Fixture &f = fixture();
-    QSqlQuery q(f.store->database());
-    q.prepare(QStringLiteral(
-        "INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, marked, TR, bokf) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    bare::Stmt q(bareDb(f),
+        QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, marked, TR, "
+                       "bokf) VALUES (?,?,?,?,?,0,?,0,NULL,0,0,0)"));
     QString err;
+    const QString number = QStringLiteral("101"), text = QString::fromUtf8("Skoðun");
+    sqlite3 *db = bareDb(f);
     for (auto _ : state) {
         f.store->begin(true, &err);
         for (int i = 1; i <= kAppend; ++i) {
-            q.bindValue(0, -1);
-            q.bindValue(1, i);
-            q.bindValue(2, 45000);
-            q.bindValue(3, QStringLiteral("101"));
-            q.bindValue(4, QString::fromUtf8("Skoðun"));
-            q.bindValue(5, 0);
-            q.bindValue(6, 5000);
-            q.bindValue(7, 0);
-            q.bindValue(8, QVariant(QMetaType(QMetaType::QByteArray)));
-            q.bindValue(9, 0);
-            q.bindValue(10, 0);
-            q.bindValue(11, 0);
-            if (!q.exec())
+            q.bind(1, -1).bind(2, i).bind(3, 45000).bind(4, number).bind(5, text).bind(6, 5000);
+            if (!q.run())
                 state.SkipWithError("insert failed");
-            benchmark::DoNotOptimize(q.lastInsertId());
+            benchmark::DoNotOptimize(sqlite3_last_insert_rowid(db));
         }
-        q.finish();
         f.store->commit(&err);
         state.PauseTiming();
         removeAppended(f);

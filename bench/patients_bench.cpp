@@ -1,19 +1,19 @@
 // Benchmarks of the patient register on a generated register of 100 000 patients (set
 // GLIMRA_BENCH_PATIENTS for another size). Every figure of the program's own path (_Engine)
-// stands beside the bare SQL doing the same work on the same store in the same run (_Bare).
+// stands beside the least work that gives the same result on the same store in the same run
+// (_Bare: statements straight on the SQLite library, bench/barequery.h).
 //
 //   P1  name-prefix search: the count and the first 96 rows in name order (HefjaLeitR)
 //   P2  flexible name search through the name index (Hefja_nafnaleit), rows read from the
 //       patient table
-//   Open   opening a patient without the later parts: record, texts record, notes, place,
-//          next appointment, picture
 //   Rebuild the whole name index from the patient table
+// Opening a patient is measured on the demo practice (bench_practice), which has the card
+// lines, teeth and bookings an open reads.
+#include "bench/barequery.h"
 #include "datastore/catalogue.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
-#include "patients/masterrecord.h"
 #include "patients/nameindex.h"
-#include "patients/openpatient.h"
 #include "patients/search.h"
 
 #include <QCoreApplication>
@@ -133,14 +133,14 @@ const QString kPrefixes[] = { QStringLiteral("Jón Sig"), QStringLiteral("Guðr�
     QStringLiteral("Þórður Gunnarsson"), QStringLiteral("Hildur Þór") };
 
 // A result row as the program's search makes it, from punique, name, address0, postcode, id.
-PatientRow bareRow(const QSqlQuery &q)
+PatientRow bareRow(const bare::Stmt &q)
 {
     PatientRow r;
-    r.number = q.value(0).toInt();
-    r.name = q.value(1).toString();
-    r.address = q.value(2).toString();
-    r.postcode = q.value(3).toString();
-    r.kennitala = q.value(4).toString();
+    r.number = int(q.integer(0));
+    r.name = q.text(1);
+    r.address = q.text(2);
+    r.postcode = q.text(3);
+    r.kennitala = q.text(4);
     return r;
 }
 
@@ -168,31 +168,29 @@ void P1_NamePrefix_Bare(benchmark::State &state)
     Register *r = reg(state);
     if (!r)
         return;
-    QSqlDatabase db = r->data->dataStore()->database();
-    QSqlQuery count(db), page(db), begin(db), commit(db);
-    count.prepare(QStringLiteral("SELECT COUNT(*) FROM \"Patient\" WHERE \"name\" >= ? AND \"name\" <= ?"));
-    page.prepare(QStringLiteral("SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" "
-                                "WHERE \"name\" >= ? AND \"name\" <= ? ORDER BY \"name\", \"glimra_rid\" LIMIT 96"));
+    sqlite3 *db = bare::handle(r->data->dataStore()->database());
+    bare::Stmt begin(db, QStringLiteral("BEGIN")), commit(db, QStringLiteral("COMMIT"));
+    bare::Stmt count(db, QStringLiteral("SELECT COUNT(*) FROM \"Patient\" WHERE \"name\" >= ? AND \"name\" <= ?"));
+    bare::Stmt page(db,
+        QStringLiteral("SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" "
+                       "WHERE \"name\" >= ? AND \"name\" <= ? ORDER BY \"name\", \"glimra_rid\" LIMIT 96"));
     int i = 0, rows = 0, matches = 0;
     for (auto _ : state) {
         const QString &text = kPrefixes[i++ % 4];
-        begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        count.bindValue(0, text);
-        count.bindValue(1, text + QStringLiteral("öö"));
-        count.exec();
-        count.next();
-        matches += count.value(0).toInt();
-        count.finish();
-        page.bindValue(0, text);
-        page.bindValue(1, text + QStringLiteral("öö"));
-        page.exec();
+        const QString end = text + QStringLiteral("öö");
+        begin.run();
+        count.bind(1, text).bind(2, end);
+        if (count.step())
+            matches += int(count.integer(0));
+        count.reset();
+        page.bind(1, text).bind(2, end);
         // The same work as the program: each row's five values into the result list.
         QList<PatientRow> list;
-        while (page.next())
+        while (page.step())
             list << bareRow(page);
         rows += int(list.size());
-        page.finish();
-        commit.exec(QStringLiteral("COMMIT"));
+        page.reset();
+        commit.run();
     }
     state.counters["matches"] = benchmark::Counter(matches, benchmark::Counter::kAvgIterations);
     state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
@@ -214,131 +212,49 @@ void P2_Flexible_Engine(benchmark::State &state)
     state.counters["matches"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
 }
 
+// The entries from the text on, read forward only for as long as they begin with it (no page
+// limit: the statement gives rows as they are stepped); the first 96 patients' rows.
 void P2_Flexible_Bare(benchmark::State &state)
 {
     Register *r = reg(state);
     if (!r)
         return;
-    QSqlDatabase db = r->data->dataStore()->database();
-    QSqlQuery leit(db), pat(db), tx(db);
-    leit.prepare(QStringLiteral("SELECT \"Name\",\"Uniq\" FROM \"Leit\" WHERE \"Name\" COLLATE \"isci\" >= ? "
-                                "ORDER BY \"Name\" COLLATE \"isci\", \"glimra_rid\" LIMIT ?"));
-    pat.prepare(QStringLiteral(
-        "SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" WHERE \"punique\" = ?"));
+    sqlite3 *db = bare::handle(r->data->dataStore()->database());
+    bare::Stmt begin(db, QStringLiteral("BEGIN")), commit(db, QStringLiteral("COMMIT"));
+    bare::Stmt leit(db,
+        QStringLiteral("SELECT \"Name\",\"Uniq\" FROM \"Leit\" WHERE \"Name\" COLLATE \"isci\" >= ? "
+                       "ORDER BY \"Name\" COLLATE \"isci\", \"glimra_rid\""));
+    bare::Stmt pat(db,
+        QStringLiteral("SELECT \"punique\",\"name\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" "
+                       "WHERE \"punique\" = ?"));
     int i = 0, count = 0;
     for (auto _ : state) {
         const QString &text = kFlex[i++ % 4];
         const QString wanted = text.toLower();
-        tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        begin.run();
         QSet<int> seen;
         QList<PatientRow> list;
-        int rows = 0;
-        // One read of the entries from the text on, as far as they begin with it.
-        leit.bindValue(0, text);
-        leit.bindValue(1, 1000);
-        leit.exec();
-        while (leit.next()) {
-            const QString name = leit.value(0).toString();
+        leit.bind(1, text);
+        while (leit.step()) {
+            const QString name = leit.text(0);
             if (name.left(wanted.size()).toLower() != wanted)
                 break;
-            const int uniq = leit.value(1).toInt();
+            const int uniq = int(leit.integer(1));
             if (seen.contains(uniq))
                 continue;
             seen.insert(uniq);
-            if (rows < 96) {
-                pat.bindValue(0, uniq);
-                pat.exec();
-                if (pat.next())
+            if (list.size() < kPatientsListRows) {
+                pat.bind(1, uniq);
+                if (pat.step())
                     list << bareRow(pat);
-                pat.finish();
-                ++rows;
+                pat.reset();
             }
         }
-        leit.finish();
-        tx.exec(QStringLiteral("COMMIT"));
+        leit.reset();
+        commit.run();
         count += int(seen.size());
     }
     state.counters["matches"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
-}
-
-// ---- Opening a patient ----------------------------------------------------------------------------
-
-void Open_Engine(benchmark::State &state)
-{
-    Register *r = reg(state);
-    if (!r)
-        return;
-    QRandomGenerator rnd(17);
-    for (auto _ : state) {
-        const int n = 1 + int(rnd.bounded(r->patients));
-        PatientRecord rec;
-        PatientTexts texts;
-        OpenPatientValues v;
-        QString err;
-        if (!loadPatientRecord(*r->data, n, &rec, &texts, &err) || !readOpenPatientValues(*r->data, n, &v, &err)) {
-            state.SkipWithError(err.toUtf8().constData());
-            return;
-        }
-        benchmark::DoNotOptimize(loadPicture(*r->data, n));
-    }
-}
-
-void Open_Bare(benchmark::State &state)
-{
-    Register *r = reg(state);
-    if (!r)
-        return;
-    QSqlDatabase db = r->data->dataStore()->database();
-    QSqlDatabase ldb = r->data->localStore()->database();
-    QSqlQuery pat(db), texti(db), lt(db), dag(db), fylgi(db), pnum(ldb), tx(db);
-    pat.prepare(QStringLiteral("SELECT * FROM \"Patient\" WHERE \"punique\" = ?"));
-    texti.prepare(QStringLiteral("SELECT * FROM \"TEXTI\" WHERE \"Unique\" = ?"));
-    lt.prepare(QStringLiteral("SELECT \"Text\" FROM \"LTexti\" WHERE \"Uniq\" = ? AND \"Ref\" = 0"));
-    dag.prepare(QStringLiteral("SELECT \"Dags\" FROM \"dagbok\" WHERE \"Uniq\" = ? AND \"Dags\" >= ? ORDER BY "
-                               "\"Uniq\",\"Dags\",\"Slot\" LIMIT 1"));
-    fylgi.prepare(QStringLiteral("SELECT \"Flags\",\"Blob\" FROM \"FylgiSkj\" WHERE \"Uniq\" = ?"));
-    pnum.prepare(QStringLiteral("SELECT \"Sveit\" FROM \"PNUM\" WHERE \"Num\" = ?"));
-    QRandomGenerator rnd(17);
-    for (auto _ : state) {
-        const int n = 1 + int(rnd.bounded(r->patients));
-        // The two reads of the patient record the engine path makes, in its three units.
-        for (int pass = 0; pass < 2; ++pass) {
-            tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            pat.bindValue(0, n);
-            pat.exec();
-            pat.next();
-            benchmark::DoNotOptimize(pat.value(0));
-            pat.finish();
-            if (pass == 0) {
-                texti.bindValue(0, n);
-                texti.exec();
-                texti.next();
-                texti.finish();
-                lt.bindValue(0, n);
-                lt.exec();
-                lt.next();
-                lt.finish();
-            } else {
-                dag.bindValue(0, n);
-                dag.bindValue(1, 45000);
-                dag.exec();
-                dag.next();
-                dag.finish();
-            }
-            tx.exec(QStringLiteral("COMMIT"));
-            pnum.bindValue(0, QStringLiteral("101"));
-            pnum.exec();
-            pnum.next();
-            pnum.finish();
-        }
-        tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        fylgi.bindValue(0, n);
-        fylgi.exec();
-        while (fylgi.next())
-            benchmark::DoNotOptimize(fylgi.value(0));
-        fylgi.finish();
-        tx.exec(QStringLiteral("COMMIT"));
-    }
 }
 
 // ---- Rebuilding the name index --------------------------------------------------------------------
@@ -366,36 +282,38 @@ void Rebuild_Bare(benchmark::State &state)
     Register *r = reg(state);
     if (!r)
         return;
-    QSqlDatabase db = r->data->dataStore()->database();
-    QSqlQuery tx(db), del(db), sel(db), ins(db);
-    ins.prepare(
-        QStringLiteral("INSERT INTO \"Leit\" (\"Name\",\"Uniq\",\"Address0\",\"Postcode\",\"Id\") VALUES (?,?,?,?,?)"));
+    sqlite3 *db = bare::handle(r->data->dataStore()->database());
+    auto run = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
     int entries = 0;
     for (auto _ : state) {
         entries = 0;
-        tx.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        del.exec(QStringLiteral("DELETE FROM \"Leit\""));
+        bool ok = run("BEGIN IMMEDIATE") && run("DELETE FROM \"Leit\"");
         // As the program does: the entries without index upkeep, the indexes made at the end.
-        del.exec(QStringLiteral("DROP INDEX \"Leit.Name\""));
-        del.exec(QStringLiteral("DROP INDEX \"Leit.Uniq\""));
-        sel.setForwardOnly(true);
-        sel.exec(QStringLiteral(
-            "SELECT \"name\",\"punique\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" ORDER BY \"punique\""));
-        while (sel.next()) {
-            for (const QString &v : nameVariants(sel.value(0).toString())) {
-                ins.bindValue(0, v);
-                ins.bindValue(1, sel.value(1));
-                ins.bindValue(2, sel.value(2));
-                ins.bindValue(3, sel.value(3));
-                ins.bindValue(4, sel.value(4));
-                ins.exec();
-                ++entries;
+        ok = ok && run("DROP INDEX \"Leit.Name\"") && run("DROP INDEX \"Leit.Uniq\"");
+        {
+            bare::Stmt sel(db,
+                QStringLiteral("SELECT \"name\",\"punique\",\"address0\",\"postcode\",\"id\" FROM \"Patient\" "
+                               "ORDER BY \"punique\""));
+            bare::Stmt ins(db,
+                QStringLiteral(
+                    "INSERT INTO \"Leit\" (\"Name\",\"Uniq\",\"Address0\",\"Postcode\",\"Id\") VALUES (?,?,?,?,?)"));
+            while (ok && sel.step()) {
+                const int uniq = int(sel.integer(1));
+                const QString address = sel.text(2), postcode = sel.text(3), id = sel.text(4);
+                for (const QString &v : nameVariants(sel.text(0))) {
+                    ins.bind(1, v).bind(2, uniq).bind(3, address).bind(4, postcode).bind(5, id);
+                    ok = ins.run();
+                    ++entries;
+                }
             }
         }
-        sel.finish();
-        del.exec(QStringLiteral("CREATE INDEX \"Leit.Name\" ON \"Leit\" (\"Name\" COLLATE \"isci\")"));
-        del.exec(QStringLiteral("CREATE INDEX \"Leit.Uniq\" ON \"Leit\" (\"Uniq\")"));
-        tx.exec(QStringLiteral("COMMIT"));
+        ok = ok && run("CREATE INDEX \"Leit.Name\" ON \"Leit\" (\"Name\" COLLATE \"isci\")")
+            && run("CREATE INDEX \"Leit.Uniq\" ON \"Leit\" (\"Uniq\")") && run("COMMIT");
+        if (!ok) {
+            run("ROLLBACK");
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
     }
     state.counters["entries"] = entries;
     state.counters["patients"] = r->patients;
@@ -407,8 +325,6 @@ BENCHMARK(P1_NamePrefix_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(P1_NamePrefix_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(P2_Flexible_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(P2_Flexible_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(Open_Engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(Open_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rebuild_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Rebuild_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -266,13 +266,16 @@ void BM_Engine_EditPost(benchmark::State &state)
 }
 BENCHMARK(BM_Engine_EditPost)->Unit(benchmark::kMicrosecond);
 
+// The least SQL with the same guarantee against a lost update: the read the program makes of
+// the record (the field it shows, the key, the row id and version), then one UPDATE that only
+// goes through when the row version is still the one read.
 void BM_Bare_EditPost(benchmark::State &state)
 {
     if (!ready(state))
         return;
     QSqlQuery read(g_practice->db()), write(g_practice->db());
     read.setForwardOnly(true);
-    read.prepare(QStringLiteral("SELECT * FROM patient WHERE punique = ?"));
+    read.prepare(QStringLiteral("SELECT rec_repeat, punique, glimra_rid, glimra_ver FROM patient WHERE punique = ?"));
     write.prepare(QStringLiteral(
         "UPDATE patient SET rec_repeat = ?, glimra_ver = glimra_ver + 1 WHERE glimra_rid = ? AND glimra_ver = ?"));
     int i = 0;
@@ -280,16 +283,57 @@ void BM_Bare_EditPost(benchmark::State &state)
         read.bindValue(0, 1 + (i * 31) % kPatients);
         read.exec();
         read.next();
-        const QVariant rid = read.value(QStringLiteral("glimra_rid")), ver = read.value(QStringLiteral("glimra_ver"));
+        const QVariant rid = read.value(2), ver = read.value(3);
         read.finish();
         write.bindValue(0, i++);
         write.bindValue(1, rid);
         write.bindValue(2, ver);
-        if (!write.exec())
+        if (!write.exec() || write.numRowsAffected() != 1)
             state.SkipWithError("update failed");
     }
 }
 BENCHMARK(BM_Bare_EditPost)->Unit(benchmark::kMicrosecond);
+
+// The same with the record held against other workstations while it is under edit (the engine's
+// record lock: an advisory lock taken before the edit and given back after the post). Its time
+// less BM_Bare_EditPost's is what the record lock costs on top of the lost-update guarantee.
+void BM_Lock_EditPost(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    QSqlQuery read(g_practice->db()), lock(g_practice->db()), write(g_practice->db()), unlock(g_practice->db());
+    read.setForwardOnly(true);
+    lock.setForwardOnly(true);
+    unlock.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT rec_repeat, punique, glimra_rid, glimra_ver FROM patient WHERE punique = ?"));
+    lock.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
+    write.prepare(QStringLiteral(
+        "UPDATE patient SET rec_repeat = ?, glimra_ver = glimra_ver + 1 WHERE glimra_rid = ? AND glimra_ver = ?"));
+    unlock.prepare(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"));
+    int i = 0;
+    for (auto _ : state) {
+        read.bindValue(0, 1 + (i * 31) % kPatients);
+        read.exec();
+        read.next();
+        const QVariant rid = read.value(2), ver = read.value(3);
+        read.finish();
+        lock.bindValue(0, 4711);
+        lock.bindValue(1, rid);
+        if (!lock.exec() || !lock.next() || !lock.value(0).toBool())
+            state.SkipWithError("lock failed");
+        lock.finish();
+        write.bindValue(0, i++);
+        write.bindValue(1, rid);
+        write.bindValue(2, ver);
+        if (!write.exec() || write.numRowsAffected() != 1)
+            state.SkipWithError("update failed");
+        unlock.bindValue(0, 4711);
+        unlock.bindValue(1, rid);
+        unlock.exec();
+        unlock.finish();
+    }
+}
+BENCHMARK(BM_Lock_EditPost)->Unit(benchmark::kMicrosecond);
 
 void BM_Engine_AppendInUnit(benchmark::State &state)
 {

@@ -32,9 +32,11 @@ if [ ! -f "$practice/DB/vorp.sqlite" ]; then
   python3 -c "print(f'{$end - $start:.1f}')" > "$practice.new/generated-seconds"
   mv "$practice.new" "$practice"
 fi
-# Start-up reads the program folder's resources beside the settings file.
+# Start-up reads the program folder's resources beside the settings file; the real program is
+# started from a copy beside them (Vorp finds Vorp.ini, DB/ and LocalDB/ in its own folder).
 rm -rf "$practice/resources"
 cp -r "$build/program/resources" "$practice/resources"
+cp -f "$build/program/Vorp" "$practice/Vorp"
 
 export GLIMRA_BENCH_PRACTICE="$practice"
 export GLIMRA_BENCH_PATIENTS="$patients"
@@ -56,6 +58,8 @@ for program in "$build"/bench/*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
   name="$(basename "$program")"
   echo "== $name"
+  # The machine is shared: the load average before and after each program goes into the report.
+  cut -d' ' -f1-3 /proc/loadavg > "$out/$name.load-before" 2>/dev/null || true
   args=(--benchmark_out="$out/$name.json" --benchmark_out_format=json
         --benchmark_repetitions="${GLIMRA_BENCH_REPETITIONS:-3}" --benchmark_enable_random_interleaving=true)
   if [ -n "${GLIMRA_BENCH_FILTER:-}" ]; then args+=(--benchmark_filter="$GLIMRA_BENCH_FILTER"); fi
@@ -63,6 +67,7 @@ for program in "$build"/bench/*; do
     echo "$name failed" | tee "$out/$name.failed"
     status=1
   fi
+  cut -d' ' -f1-3 /proc/loadavg > "$out/$name.load-after" 2>/dev/null || true
 done
 
 python3 scripts/bench_report.py "$out" "$practice" > docs/performance.md

@@ -18,16 +18,21 @@ results = sys.argv[1]
 practice = sys.argv[2] if len(sys.argv) > 2 else ""
 
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+PEAK_GOAL_MIB = 60  # the start-up of the real program
+NOTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "notes.md")
 
 # Goals stated on the issues: (pattern on the operation, seconds or None, ratio or None, issue)
 GOALS = [
-    (r"Startup", None, None, "none stated; time and peak memory"),
+    (r"Startup", 0.3, None, "issue 14: under 0.3 s and 60 MiB peak"),
+    (r"^Open$", 0.002, 1.3, "issue 14: under 2 ms and within 1.3x of the minimal reads"),
+    (r"EditPost", None, 1.3, "issue 4: within 1.3x of the least SQL"),
+    (r"DiaryWeek", None, None, "the appointment book's work (a stand-in read here)"),
     (r"Prefix", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
     (r"Flex", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
-    (r"^Open$|OpenPatient", 0.010, None, "issue 6: under 10 ms"),
     (r"Rebuild|NameIndex", 2.0, None, "issue 6: under 2 s for 100 000 patients"),
     (r"PickList|Pick", 0.020, None, "issue 7: under 20 ms"),
     (r"^Print2000", 1.0, None, "issue 17: under 1 s"),
+    (r"CardScan|YearFees|FullScan|WalkNameOrder|Append", None, 1.3, "issue 14: within 1.3x of bare"),
     (r".*", None, 1.3, "issue 4: within 1.3x of the bare SQL"),
 ]
 
@@ -81,6 +86,23 @@ for path in sorted(glob.glob(os.path.join(results, "*.json"))):
     programs[os.path.basename(path)[:-5]] = data
     context = context or data.get("context", {})
 failed = sorted(os.path.basename(p)[:-7] for p in glob.glob(os.path.join(results, "*.failed")))
+
+
+def load(prog, when):
+    try:
+        with open(os.path.join(results, f"{prog}.load-{when}"), encoding="utf-8") as f:
+            return ", ".join(f.read().split()[:3])
+    except OSError:
+        return ""
+
+
+def spread(group):
+    """(max - min) / median of a benchmark's repetitions, in per cent."""
+    times = sorted(seconds(b) for b in group if not b.get("error_message"))
+    if len(times) < 2:
+        return None
+    med = times[(len(times) - 1) // 2]
+    return (times[-1] - times[0]) / med * 100 if med else None
 
 cpu = ""
 try:
@@ -168,6 +190,10 @@ misses = []
 for prog, data in programs.items():
     w(f"### {prog}")
     w("")
+    before, after = load(prog, "before"), load(prog, "after")
+    if before or after:
+        w(f"Load average before {before or '?'}; after {after or '?'}.")
+        w("")
     if "error" in data:
         w(f"The output could not be read: {data['error']}")
         w("")
@@ -191,14 +217,26 @@ for prog, data in programs.items():
             single.append(b)
         else:
             pairs.setdefault(op + rest, {})[side] = b
-    w("| Operation | Engine | Bare | Ratio | Goal | |")
-    w("|---|---|---|---|---|---|")
+    w("| Operation | Engine | Bare | Ratio | Goal | | Spread: Engine, Bare, ratio |")
+    w("|---|---|---|---|---|---|---|")
     for op, sides in pairs.items():
         e, b = sides.get("Engine"), sides.get("Bare")
         err = (e or {}).get("error_message") or (b or {}).get("error_message")
         if err:
-            w(f"| {op} | — | — | — | | skipped: {err} |")
+            w(f"| {op} | — | — | — | | skipped: {err} | |")
             continue
+        # Run-to-run spread: each side's repetitions, and the ratio of each interleaved pair of runs.
+        eg = runs.get(e["name"], []) if e else []
+        bg = runs.get(b["name"], []) if b else []
+        es_, bs_ = spread(eg), spread(bg)
+        by_rep = {}
+        for side, group in (("e", eg), ("b", bg)):
+            for x in group:
+                if not x.get("error_message"):
+                    by_rep.setdefault(x.get("repetition_index", 0), {})[side] = seconds(x)
+        rr = sorted(v["e"] / v["b"] for v in by_rep.values() if "e" in v and v.get("b"))
+        spread_text = ", ".join([f"±{x / 2:.0f} %" if x is not None else "—" for x in (es_, bs_)]
+                                + ([f"{rr[0]:.2f}–{rr[-1]:.2f}×"] if len(rr) > 1 else []))
         es = seconds(e) if e else None
         bs = seconds(b) if b else None
         ratio = es / bs if es and bs else None
@@ -212,18 +250,21 @@ for prog, data in programs.items():
         for label, side in (("Engine", e), ("Bare", b)):
             if side and "peak_MiB" in side:
                 extra.append(f"{label} peak {side['peak_MiB']:.0f} MiB")
+        if e and "peak_MiB" in e and e["peak_MiB"] > PEAK_GOAL_MIB:
+            ok = False
         mark = "✓" if ok else "✗ misses"
         if not ok:
             misses.append(f"{prog}: {op} ({text})")
         w(f"| {op} | {fmt_time(es) if es else '—'} | {fmt_time(bs) if bs else '—'} | "
-          f"{f'{ratio:.2f}×' if ratio else '—'} | {text} | {mark}{'; ' + ', '.join(extra) if extra else ''} |")
+          f"{f'{ratio:.2f}×' if ratio else '—'} | {text} | {mark}{'; ' + ', '.join(extra) if extra else ''} | "
+          f"{spread_text} |")
     for b in single:
         err = b.get("error_message")
         counters = ", ".join(f"{k} {v:.1f}" for k, v in b.items()
                              if isinstance(v, (int, float)) and k not in ("real_time", "cpu_time", "iterations",
                                                                            "repetitions", "repetition_index", "threads",
                                                                            "family_index", "per_family_instance_index"))
-        w(f"| {b['name']} | {fmt_time(seconds(b)) if not err else '—'} | | | | {('skipped: ' + err) if err else counters} |")
+        w(f"| {b['name']} | {fmt_time(seconds(b)) if not err else '—'} | | | | {('skipped: ' + err) if err else counters} | |")
     w("")
 for prog in failed:
     w(f"- `{prog}` did not finish (see the console output of the benchmark command).")
@@ -237,4 +278,12 @@ if misses:
 else:
     w("None in this run.")
 w("")
+# What was measured before, what changed per figure and why a goal is missed: kept by hand in
+# bench/notes.md (the figures above are this run's).
+try:
+    with open(NOTES, encoding="utf-8") as f:
+        w(f.read().rstrip())
+        w("")
+except OSError:
+    pass
 print("\n".join(out))
