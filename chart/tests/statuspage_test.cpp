@@ -310,6 +310,14 @@ TEST_P(StatusPageTest, OlderStatusesCopiesAndToothHistory)
     EXPECT_EQ(find<QLabel>("DagsLabel")->text(), QStringLiteral("15 Feb 2024"));
     EXPECT_EQ(m_chart.gard->tonnFaersla(tonn("26")).stada(), StadaEngin);
 
+    // The same store from the menu "Kort", there while a patient's teeth are held; the open list is
+    // filled anew.
+    QAction *fromMenu = m_main->menuItem(QStringLiteral("M_geymastatus"));
+    ASSERT_TRUE(fromMenu);
+    EXPECT_TRUE(fromMenu->isEnabled());
+    fromMenu->trigger();
+    EXPECT_EQ(list->count(), 2);
+
     // "Afrita mynd" and "Afrita uppl."
     QTest::mouseClick(find<QPushButton>("B_afritamynd"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(250, 420));
@@ -326,6 +334,9 @@ TEST_P(StatusPageTest, OlderStatusesCopiesAndToothHistory)
     QTest::mouseClick(find<QPushButton>("B_sagatannar"), Qt::LeftButton);
     EXPECT_EQ(m_prompts.last(), QStringLiteral("Engin tönn hefur verið valin!"));
     EXPECT_EQ(m_main->currentPageName(), QStringLiteral("Kort"));
+
+    m_ctl->Close_patient();
+    EXPECT_FALSE(fromMenu->isEnabled());
 }
 
 TEST_P(StatusPageTest, PrintingTheChart)
