@@ -101,7 +101,7 @@ public:
         TannStaekkun *e = m_chart.page->enlargement();
         const int tooth = e->tooth();
         ASSERT_GE(tooth, 0);
-        const TannSetning at = TannSetning::staekkud(e->scale());
+        const TannSetning at = e->setning();
         const QPolygonF poly = svaediMarghyrningur(tooth, svaediStadar(place), at);
         QPointF c;
         for (const QPointF &q : poly)
@@ -370,3 +370,20 @@ TEST_P(StatusPageTest, PrintingTheChart)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatusPageTest, ::testing::ValuesIn(chartBackends()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+TEST(EnlargedToothWidget, AWideWidgetDrawsAndHitsTheToothCentred)
+{
+    TannStaekkun e;
+    e.resize(256, 128);
+    e.setTooth(tonn("36"), TannFaersla {});
+    EXPECT_EQ(e.setning().upphaf, QPointF(64, 0));
+    EXPECT_DOUBLE_EQ(e.setning().skali, 3.0);
+    for (int place : { int(StadurM), int(StadurO), int(StadurD), int(StadurL), int(StadurB) }) {
+        const QPolygonF poly = svaediMarghyrningur(tonn("36"), svaediStadar(place), e.setning());
+        QPointF c;
+        for (const QPointF &q : poly)
+            c += q;
+        EXPECT_EQ(e.placeAt(c / poly.size()), place) << place;
+    }
+    EXPECT_EQ(e.placeAt(QPointF(10, 10)), -1) << "left of the centred square";
+}
