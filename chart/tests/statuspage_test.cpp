@@ -101,7 +101,7 @@ public:
         TannStaekkun *e = m_chart.page->enlargement();
         const int tooth = e->tooth();
         ASSERT_GE(tooth, 0);
-        const TannSetning at = TannSetning::staekkud(e->scale());
+        const TannSetning at = e->setning();
         const QPolygonF poly = svaediMarghyrningur(tooth, svaediStadar(place), at);
         QPointF c;
         for (const QPointF &q : poly)
@@ -310,6 +310,14 @@ TEST_P(StatusPageTest, OlderStatusesCopiesAndToothHistory)
     EXPECT_EQ(find<QLabel>("DagsLabel")->text(), QStringLiteral("15 Feb 2024"));
     EXPECT_EQ(m_chart.gard->tonnFaersla(tonn("26")).stada(), StadaEngin);
 
+    // The same store from the menu "Kort", there while a patient's teeth are held; the open list is
+    // filled anew.
+    QAction *fromMenu = m_main->menuItem(QStringLiteral("M_geymastatus"));
+    ASSERT_TRUE(fromMenu);
+    EXPECT_TRUE(fromMenu->isEnabled());
+    fromMenu->trigger();
+    EXPECT_EQ(list->count(), 2);
+
     // "Afrita mynd" and "Afrita uppl."
     QTest::mouseClick(find<QPushButton>("B_afritamynd"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(250, 420));
@@ -326,6 +334,9 @@ TEST_P(StatusPageTest, OlderStatusesCopiesAndToothHistory)
     QTest::mouseClick(find<QPushButton>("B_sagatannar"), Qt::LeftButton);
     EXPECT_EQ(m_prompts.last(), QStringLiteral("Engin tönn hefur verið valin!"));
     EXPECT_EQ(m_main->currentPageName(), QStringLiteral("Kort"));
+
+    m_ctl->Close_patient();
+    EXPECT_FALSE(fromMenu->isEnabled());
 }
 
 TEST_P(StatusPageTest, PrintingTheChart)
@@ -359,3 +370,20 @@ TEST_P(StatusPageTest, PrintingTheChart)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StatusPageTest, ::testing::ValuesIn(chartBackends()),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+TEST(EnlargedToothWidget, AWideWidgetDrawsAndHitsTheToothCentred)
+{
+    TannStaekkun e;
+    e.resize(256, 128);
+    e.setTooth(tonn("36"), TannFaersla {});
+    EXPECT_EQ(e.setning().upphaf, QPointF(64, 0));
+    EXPECT_DOUBLE_EQ(e.setning().skali, 3.0);
+    for (int place : { int(StadurM), int(StadurO), int(StadurD), int(StadurL), int(StadurB) }) {
+        const QPolygonF poly = svaediMarghyrningur(tonn("36"), svaediStadar(place), e.setning());
+        QPointF c;
+        for (const QPointF &q : poly)
+            c += q;
+        EXPECT_EQ(e.placeAt(c / poly.size()), place) << place;
+    }
+    EXPECT_EQ(e.placeAt(QPointF(10, 10)), -1) << "left of the centred square";
+}

@@ -36,7 +36,13 @@ double TannStaekkun::scale() const
     return kStaekkunSkali * side / kStaekkunStaerd.width();
 }
 
-int TannStaekkun::placeAt(const QPointF &pos) const { return stadurVid(m_tooth, pos, TannSetning::staekkud(scale())); }
+TannSetning TannStaekkun::setning() const
+{
+    const double side = qMin(width(), height());
+    return { QPointF((width() - side) / 2, (height() - side) / 2), scale() };
+}
+
+int TannStaekkun::placeAt(const QPointF &pos) const { return stadurVid(m_tooth, pos, setning()); }
 
 QImage TannStaekkun::picture(double zoom) const
 {
@@ -58,7 +64,7 @@ void TannStaekkun::paintEvent(QPaintEvent *)
     p.fillRect(rect(), face);
     p.setRenderHint(QPainter::Antialiasing, true);
     if (m_tooth >= 0)
-        blasa_tonn(p, m_tooth, m_record, TannSetning::staekkud(scale()), face, font());
+        blasa_tonn(p, m_tooth, m_record, setning(), face, font());
     if (hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

@@ -5,12 +5,14 @@
 // the caller (click_flot on the page, FlataRitill in the line entry).
 //
 // The designed size is 128 × 128 at scale 3; a larger widget draws the tooth larger in the same
-// proportions (the click areas grow with it), and a high-DPI screen draws it sharply.
+// proportions, centred (the click areas grow and move with it), and a high-DPI screen draws it
+// sharply.
 //
 // In the card's line entry:
 //   auto *picture = new TannStaekkun(this);
 //   picture->setTooth(tooth, m_ritill.afrit());       // or clearTooth() for no tooth
 //   connect(picture, &TannStaekkun::placeClicked, this, [this](int place) { ... m_ritill.beita(effect, place) ... });
+#include "chart/tooth/toothgeometry.h"
 #include "chart/tooth/toothmodel.h"
 
 #include <QWidget>
@@ -31,6 +33,9 @@ public:
 
     // The scale the tooth is drawn at (3 at 128 × 128).
     double scale() const;
+    // Where the tooth is drawn in the widget: the largest square of the designed proportions,
+    // centred, and the scale within it (a place's polygon: svaediMarghyrningur(tooth, region, setning())).
+    TannSetning setning() const;
     // The place (0-7, 11, 12) under a point of the widget, or -1.
     int placeAt(const QPointF &pos) const;
     // The picture as it is drawn, at the designed size times zoom (for tests and copies).

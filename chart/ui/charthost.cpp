@@ -9,9 +9,11 @@
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -63,6 +65,16 @@ ChartInstallation installChart(TMainform &main, TDataForm &data)
         if (gard)
             gard->LokaSjuk();
     };
+    // "Geyma Status sem eldri Status" in the menu "Kort", while a patient's teeth are held.
+    if (QMenu *kort = main.menu(QStringLiteral("M_kortmenu"))) {
+        kort->addSeparator();
+        QAction *older = kort->addAction(QStringLiteral("Geyma Status sem eldri Status"));
+        older->setObjectName(QStringLiteral("M_geymastatus"));
+        older->setEnabled(gard->opinn());
+        QObject::connect(older, &QAction::triggered, page, &StatusPage::storeOlder);
+        QObject::connect(
+            gard, &TVorpGard::sjuklingurBreyttist, older, [older, gard] { older->setEnabled(gard->opinn()); });
+    }
     // The print engine's "<TANNGARÐ>": the open patient's chart.
     ritvel().setChartPicture(
         [gard = QPointer<TVorpGard>(gard)] { return gard && gard->opinn() ? gard->mynd(1) : QImage(); });

@@ -48,6 +48,9 @@ public:
     void pressGroup(int group, bool down);
     // A sub-button, a button without a group or a menu item with this code.
     void chooseAction(int code);
+    // "Geyma í skjöl" (also "Geyma Status sem eldri Status" of the menu "Kort"): the status in
+    // memory stored as an older status of today.
+    void storeOlder();
     // "Finna ...": lists the older statuses; a double click on one shows it.
     void findOlder();
     void showOlder(QListWidgetItem *item);
@@ -65,7 +68,6 @@ private:
     void updateDmf();
     void tonnNrEntered();
     void letterTyped(QChar letter);
-    void storeOlder();
     void copyPicture();
     void copyInfo();
     void printPicture();
