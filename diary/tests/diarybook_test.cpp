@@ -156,6 +156,32 @@ TEST_P(DiaryBookCases, ClearingSmsMarksSaysHowMany)
     EXPECT_EQ(book.day().recs[0].flags, 12);
 }
 
+TEST_P(DiaryBookCases, TheHolidayToggleNeverWritesBackAnOldDay)
+{
+    DiaryBook book(data(), m_settings);
+    const int theirs = addPatient(QStringLiteral("Gunnar Gunnarsson"));
+    const int day = today() + 6;
+    putRecord({ day, 2, kBlocked, 0, 3, QString(), today() - 1 });
+    book.lesadag(day); // this workstation sees one blocked run and free slots
+    // Meanwhile another workstation books slot 10 and deletes the block.
+    std::unique_ptr<TDataForm> other = otherWorkstation();
+    DiaryStore there(*other);
+    ASSERT_TRUE(there.setslot(config(), { day, 0, 10, theirs, 2, 0, QStringLiteral("Þeirra"), SlotSeen::free() }).ok());
+    ASSERT_TRUE(there.setslot(config(), { day, 0, 2, kFree, 1, 0, {}, SlotSeen() }).ok());
+    book.Fridagur();
+    const QList<StoredBooking> r = records();
+    ASSERT_EQ(r.size(), 3) << "the day as stored: blocked before and after their booking";
+    EXPECT_EQ(r[0].slot, 0);
+    EXPECT_EQ(r[0].uniq, kBlocked);
+    EXPECT_EQ(r[0].len, 10);
+    EXPECT_EQ(r[1].slot, 10);
+    EXPECT_EQ(r[1].uniq, theirs);
+    EXPECT_EQ(r[1].text, QStringLiteral("Þeirra"));
+    EXPECT_EQ(r[2].slot, 12);
+    EXPECT_EQ(r[2].len, 32);
+    EXPECT_EQ(book.day().recs[10].patient, theirs) << "and the day shown is the day stored";
+}
+
 TEST_P(DiaryBookCases, NavigationAndPractitioners)
 {
     DiaryBook book(data(), m_settings);

@@ -251,6 +251,44 @@ TEST_P(DiaryStoreCases, HolidayOfALongDayKeepsEveryBookingWithinTheLongestLength
     EXPECT_TRUE(records().isEmpty()) << "both pieces of the one blocked run are freed";
 }
 
+TEST_P(DiaryStoreCases, AWriteOutsideTheGridIsRefusedAndALengthKeptToTheLongest)
+{
+    DiaryStore s(data());
+    const int p = addPatient(QStringLiteral("Anna Jónsdóttir"));
+    const int day = today() + 4;
+    struct Case {
+        const char *what;
+        int laekn, slot;
+    };
+    const Case outside[] = {
+        { "slot -1", 0, -1 },
+        { "the slot after the day's last (44 slots)", 0, 44 },
+        { "slot 100 would be the next practitioner's key", 0, 100 },
+        { "practitioner 25", 24, 0 },
+        { "practitioner 0", -1, 0 },
+    };
+    for (const Case &c : outside) {
+        SCOPED_TRACE(c.what);
+        const WriteOutcome o = s.setslot(config(), write(day, c.laekn, c.slot, p, 1, SlotSeen::free()));
+        EXPECT_EQ(o.kind, WriteOutcome::Failed);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("Tími utan dagbókarinnar"))) << o.message.toStdString();
+    }
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(stamp(), 0) << "nothing was stored";
+
+    // A booking is at most 168 slots long, whatever a caller asks; a whole long day is offered in
+    // that length and blocked in pieces of it (the holiday toggle's test).
+    ASSERT_TRUE(s.setslot(config(), write(day, 0, 0, p, 500, SlotSeen())).ok());
+    EXPECT_EQ(records().value(0).len, kMaxLen);
+    m_settings.setNumber(SettingKey::Scheduler_Start_hour, 0);
+    m_settings.setNumber(SettingKey::Scheduler_Final_hour, 23);
+    m_settings.setNumber(SettingKey::Scheduler_Slots_per_hour, 12);
+    DiaryBook book(data(), m_settings);
+    book.lesadag(day + 1);
+    EXPECT_EQ(book.opnaSlot(0).max, kMaxLen) << "a free day of 288 slots";
+    EXPECT_EQ(book.opnaSlot(200).max, 88);
+}
+
 TEST_P(DiaryStoreCases, ClearingSmsMarksWorksOnTheStoredDay)
 {
     DiaryStore s(data());
