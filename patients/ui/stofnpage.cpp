@@ -101,6 +101,11 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_ref = edit("refic", 36);
     m_guardian = edit("guardic", 36);
     m_guardianId = edit("guardidic", 20);
+    // A kennitala and a patient number stay readable however many buttons share their row.
+    const int ktWidth = m_id->fontMetrics().horizontalAdvance(QStringLiteral("000000-00000")) + 12;
+    m_id->setMinimumWidth(ktWidth);
+    m_guardianId->setMinimumWidth(ktWidth);
+    m_unique->setMinimumWidth(m_unique->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     m_last = edit("lastic");
     m_init = edit("initic");
     m_exam = edit("examic");
@@ -156,7 +161,7 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_registry->setToolTip(QStringLiteral("Nafn, heimili og forráðamaður úr Þjóðskrá eftir kennitölunni (Alt+Þ)"));
     connect(m_registry, &QPushButton::clicked, this, &StofnPage::registryRequested);
     numRow->addWidget(m_registry);
-    m_registryDisk = button(this, "B_thjodskra_diski", QStringLiteral("Úr skrá á diski"));
+    m_registryDisk = button(this, "B_thjodskra_diski", QStringLiteral("Af diski"));
     m_registryDisk->setToolTip(QStringLiteral("Leita eftir kennitölu eða nafni í Þjóðskrá á diski"));
     connect(m_registryDisk, &QPushButton::clicked, this, &StofnPage::localRegistryRequested);
     numRow->addWidget(m_registryDisk);
