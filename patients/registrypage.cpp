@@ -102,7 +102,7 @@ RegistryButtonOutcome registryButtonClick(
     out.page = fillFromNameInfo(page, reply, &feeSet);
     out.nameChanged = out.page.name != page.name;
     if (feeSet)
-        Show_info(QStringLiteral("Gjald sett á SÍ"));
+        out.notice = QStringLiteral("Gjald sett á SÍ");
     out.focus = QStringLiteral("hphoneic");
     return out;
 }

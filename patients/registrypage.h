@@ -22,6 +22,7 @@ struct RegistryButtonOutcome {
     QString name; // OpenSearchWindow: the name to search
     PatientRecord page;
     bool nameChanged = false;
+    QString notice; // Filled: told once the page shows the new values ("Gjald sett á SÍ")
 };
 
 // The page filled from a registry reply (step 3 on success): name, address, post code and

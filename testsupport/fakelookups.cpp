@@ -309,8 +309,8 @@ CannedResponse FakeLookupServices::answer(const ReceivedRequest &request) const
                        "<totalResults>0</totalResults><people/></searchResponse>\r\n");
         const QString first = p->name.section(QLatin1Char(' '), 0, -2);
         const QString last = p->name.section(QLatin1Char(' '), -1);
-        QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<searchResponse>"
-                                   "<totalResults>1</totalResults>\r\n<people><person>\r\n");
+        QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<searchResponse>")
+            + tag("totalResults", QStringLiteral("1")) + QStringLiteral("\r\n<people><person>\r\n");
         s += tag("name", p->name) + tag("firstName", first) + tag("lastName", last) + QStringLiteral("\r\n");
         s += tag("address", p->directoryAddress.isEmpty() ? p->address : p->directoryAddress)
             + tag("postalStation", p->postcode + QLatin1Char(' ') + p->place) + QStringLiteral("\r\n");

@@ -201,6 +201,16 @@ TEST_F(LookupTest, NameListRepliesGivePersons)
     EXPECT_EQ(sent.queryItemValue(QStringLiteral("str_PassWord"), QUrl::FullyDecoded), fake.accessCode);
     EXPECT_EQ(sent.queryItemValue(QStringLiteral("str_Lesa")), QStringLiteral("A"));
     EXPECT_EQ(sent.queryItemValue(QStringLiteral("str_Eink")), QStringLiteral("E"));
+    // A long name makes an address of more than 255 characters once encoded: it is sent whole, the
+    // access code and the last item kept (a cut address would be another query).
+    const QString longName = s("Þórhildur Guðríður Sæunn Ástráðsdóttir Ýr Ólöf Þöll");
+    lookups.Get_name_list(longName, QString(), &list);
+    const QString longPath = QString::fromLatin1(fake.server().requests().last().path);
+    EXPECT_GT(fake.baseUrl().size() + longPath.size(), 255);
+    const QUrlQuery whole(QUrl(QStringLiteral("http://x") + longPath));
+    EXPECT_EQ(whole.queryItemValue(QStringLiteral("str_Nafn"), QUrl::FullyDecoded), longName);
+    EXPECT_EQ(whole.queryItemValue(QStringLiteral("str_PassWord"), QUrl::FullyDecoded), fake.accessCode);
+    EXPECT_EQ(whole.queryItemValue(QStringLiteral("str_Eink")), QStringLiteral("E"));
 
     EXPECT_EQ(lookups.Get_name_list(QStringLiteral("villa"), QString(), &list), -1);
     EXPECT_EQ(list[0].Errcode, 3);

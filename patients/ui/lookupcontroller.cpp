@@ -135,6 +135,8 @@ void LookupController::registryButton()
         break;
     case RegistryButtonOutcome::Filled:
         applyToPage(out.page, out.nameChanged, out.focus);
+        if (!out.notice.isEmpty())
+            Show_info(out.notice);
         break;
     }
 }

@@ -101,6 +101,13 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_ref = edit("refic", 36);
     m_guardian = edit("guardic", 36);
     m_guardianId = edit("guardidic", 20);
+    // A kennitala and a patient number stay readable however many buttons share their row.
+    const int ktWidth = m_id->fontMetrics().horizontalAdvance(QStringLiteral("000000-00000")) + 12;
+    m_id->setMinimumWidth(ktWidth);
+    m_guardianId->setMinimumWidth(ktWidth);
+    m_guardian->setMinimumWidth(
+        m_guardian->fontMetrics().horizontalAdvance(QStringLiteral("Guðrún Eyja Pálsdóttir")) + 12);
+    m_unique->setMinimumWidth(m_unique->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     m_last = edit("lastic");
     m_init = edit("initic");
     m_exam = edit("examic");
@@ -155,15 +162,18 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_registry = button(this, "B_thjodskra", QStringLiteral("Sækja úr &Þjóðskrá"));
     m_registry->setToolTip(QStringLiteral("Nafn, heimili og forráðamaður úr Þjóðskrá eftir kennitölunni (Alt+Þ)"));
     connect(m_registry, &QPushButton::clicked, this, &StofnPage::registryRequested);
-    numRow->addWidget(m_registry);
-    m_registryDisk = button(this, "B_thjodskra_diski", QStringLiteral("Úr skrá á diski"));
+    m_registryDisk = button(this, "B_thjodskra_diski", QStringLiteral("Af diski"));
     m_registryDisk->setToolTip(QStringLiteral("Leita eftir kennitölu eða nafni í Þjóðskrá á diski"));
     connect(m_registryDisk, &QPushButton::clicked, this, &StofnPage::localRegistryRequested);
-    numRow->addWidget(m_registryDisk);
     numRow->addStretch(1);
     pg->addLayout(numRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("&Nafn"), m_name), r, 0);
-    pg->addWidget(m_name, r++, 1, 1, 3);
+    // The registry's buttons beside the name they fetch (the kennitala's row is full).
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(m_name, 1);
+    nameRow->addWidget(m_registry);
+    nameRow->addWidget(m_registryDisk);
+    pg->addLayout(nameRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("&Heimili"), m_address), r, 0);
     pg->addWidget(m_address, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("&Póstnúmer"), m_postcode), r, 0);

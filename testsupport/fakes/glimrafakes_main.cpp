@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
         err << "glimra-fakes: ógild gátt: " << parser.value(port) << Qt::endl;
         return 2;
     }
-    glimra::test::FakeLookupServices fakes(quint16(p));
+    glimra::test::FakeLookupServices fakes { quint16(p) };
     if (!fakes.isListening()) {
         err << "glimra-fakes: get ekki hlustað á 127.0.0.1:" << p << ": " << fakes.server().errorString() << Qt::endl;
         return 1;
