@@ -59,7 +59,13 @@ using ToothUpdate = std::function<bool(const GagnaTenging &t, int punique, const
 void setUpdatetanngard(ToothUpdate update);
 bool hasUpdatetanngard();
 // The one place the card calls it: lines without an effect do nothing; lines with one go to the
-// registered update (logged and passed by when none is registered yet).
+// registered update. With none registered yet, surface and root effects are written to the tooth
+// status here (applyLineEffect) and a whole-tooth effect is logged and passed by.
 bool updatetanngard(const GagnaTenging &t, int punique, const RecLine &line, QString *villa);
+// A stored line's surface effect (256-511: the named surfaces M, O, D, L, B, C, R take the code's
+// low four bits, never toggled) or root effect (513 filled, 514-517 a post of material code − 514,
+// 518 missing, on the roots of bits 0-2) on one tooth; false when it changes nothing it knows.
+struct TannFaersla;
+bool applyLineEffect(TannFaersla &tooth, int effect, quint8 surfaces);
 
 } // namespace glimra

@@ -3,7 +3,10 @@
 // giro slips, and the cost estimate of the treatment that waits.
 #include "tool/demosections.h"
 
+#include "foundation/dates.h"
 #include "foundation/kennitala.h"
+
+#include <algorithm>
 
 namespace glimra::demo {
 
@@ -213,6 +216,96 @@ void PatientMaker::planTreatment(Patient &p)
                 plan(QStringLiteral("0701"), i);
                 break;
             }
+}
+
+bool PatientMaker::wantsLongCard(const Patient &p)
+{
+    // two years or more between the first and the last visit, for the maintenance visits to fit in
+    if (p.years < 50 || p.lastVisit <= 0 || p.lines.empty() || p.lastVisit - p.reg < 730)
+        return false;
+    return m_olderWithVisits++ % 400 == 0;
+}
+
+void PatientMaker::lengthenCard(Patient &p)
+{
+    Rng r(m_seed ^ (quint32(p.uniq) * 2654435761u));
+    const Register &reg = m_world.reg;
+    const Adgerd *perio = reg.find(QStringLiteral("0501"));
+    const Adgerd *xray = reg.find(QStringLiteral("0112"));
+    const int first = p.reg, last = p.lastVisit;
+    if (!perio || !xray || last - first < 730)
+        return;
+    // Maintenance visits between the patient's own, each charged and paid on its day with a
+    // receipt (the lines are not on an invoice of the practice).
+    QSet<int> taken;
+    for (const CardLine &l : p.lines)
+        taken.insert(l.rdate);
+    // every visit adds two lines or more (the maintenance and its payment)
+    const int target = 700 + r.between(0, 80);
+    const int visits = (target - int(p.lines.size()) + 1) / 2;
+    std::vector<int> days;
+    for (int tries = 0; int(days.size()) < visits && tries < visits * 20; ++tries) {
+        const int day = nextWorkday(first + r.between(0, last - first - 1));
+        if (day <= last && !taken.contains(day)) {
+            taken.insert(day);
+            days.push_back(day);
+        }
+    }
+    std::sort(days.begin(), days.end());
+    std::vector<CardLine> extra;
+    for (const int day : days) {
+        const int practitioner = r.chance(0.9) ? p.main : r.between(1, int(m_world.practitioners.size()));
+        const int years = ageOn(p.birth, day);
+        const int fc = years >= 67 ? GjaldSiAlmennt : (p.staff ? GjaldSerkjor : GjaldAlmennt);
+        int total = 0;
+        auto charge = [&](const Adgerd &a, int qty) {
+            int lc = fc;
+            std::optional<SiTaxtaRod> si;
+            if (lc == GjaldSiAlmennt && !(si = reg.siRow(a)))
+                lc = GjaldAlmennt;
+            const AdgerdVerd pv = reiknaVerd(a, lc, reg.serfr1, si);
+            CardLine l;
+            l.rdate = day;
+            l.number = a.num;
+            l.text = pv.texti.left(31);
+            l.qty = qty;
+            l.rsum = qty * pv.verd;
+            l.flags = (quint32(255) << 16) | (quint32(lc & 3) << 14) | (quint32(pv.tegund & 3) << 8)
+                | (quint32(practitioner & 7) << 3);
+            total += l.rsum;
+            extra.push_back(l);
+        };
+        charge(*perio, r.between(1, 4));
+        if (r.chance(0.3))
+            charge(*xray, r.between(1, 2));
+        static const char *kinds[] = { "KRD", "DEB", "PEN" };
+        CardLine pay;
+        pay.rdate = day;
+        pay.number = QString::fromUtf8(kinds[r.between(0, 2)]);
+        pay.text = QString::fromUtf8("Innborgun");
+        pay.rsum = total;
+        pay.flags = 0x300 | (quint32(practitioner & 7) << 3);
+        extra.push_back(pay);
+    }
+    // One card in date order, numbered anew; the extra texts and postings follow their lines.
+    std::vector<CardLine> all(p.lines.begin(), p.lines.end());
+    all.insert(all.end(), extra.begin(), extra.end());
+    std::stable_sort(all.begin(), all.end(), [](const CardLine &a, const CardLine &b) { return a.rdate < b.rdate; });
+    QHash<int, int> renumbered;
+    const int added = int(extra.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        CardLine &l = all[i];
+        if (l.num > 0) // a line of the patient's own visits (the added ones have none yet)
+            renumbered.insert(l.num, int(i) + 1);
+        l.num = int(i) + 1;
+    }
+    for (QVariantList &t : p.ltexti)
+        if (t.value(1).toInt() > 0)
+            t[1] = renumbered.value(t[1].toInt(), t[1].toInt());
+    for (QVariantList &f : p.postings)
+        f[2] = renumbered.value(f[2].toInt(), f[2].toInt());
+    p.lines = std::move(all);
+    p.nextNum += added;
 }
 
 } // namespace glimra::demo

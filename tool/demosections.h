@@ -265,6 +265,12 @@ public:
     void makeTexts(Patient &p); // people: notes, diagnosis, warning
     void makeVisits(Patient &p); // visits, with their billing, bookings and documents
     void finishPatient(Patient &p); // the coming bookings, debts, documents, the cost estimate
+    // billing: every 400th patient of 50 or more with two years of visits gets a long-standing card of 700
+    // lines or more (periodontal maintenance paid at each visit, on invoices of years when the
+    // practice did not number them). Its own random stream, so that every other row of the
+    // practice is what it would be without it.
+    bool wantsLongCard(const Patient &p);
+    void lengthenCard(Patient &p);
 
     // A card line priced by the register for the fee class, with its chart effect; the index of
     // the line in p.lines, -1 for a procedure the register lacks.
@@ -308,6 +314,8 @@ private:
     void planTreatment(Patient &p); // billing: the cost estimate
 
     const World &m_world;
+    quint32 m_seed = 0;
+    int m_olderWithVisits = 0;
     Rng m_rng;
     QSet<QString> m_kts;
     std::unique_ptr<Diary> m_diary;

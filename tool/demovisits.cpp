@@ -14,6 +14,7 @@ QString tr8(const char *s) { return QString::fromUtf8(s); }
 
 PatientMaker::PatientMaker(const World &world, quint32 seed)
     : m_world(world),
+      m_seed(seed),
       m_rng(seed),
       m_diary(std::make_unique<Diary>(world.today - 540, world.today + 56, int(world.practitioners.size())))
 {
@@ -28,6 +29,8 @@ Patient PatientMaker::makePatient(int uniq)
     makeTexts(p);
     makeVisits(p);
     finishPatient(p);
+    if (wantsLongCard(p))
+        lengthenCard(p);
     return p;
 }
 

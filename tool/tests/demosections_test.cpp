@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace glimra;
@@ -295,6 +296,47 @@ TEST_F(DemoSections, VisitsArePricedForTheAgeAndEveryPaidVisitIsPaidInFull)
     EXPECT_GT(paidVisits, 300);
     EXPECT_GT(insurerShares, 50);
     EXPECT_EQ(m.nextInvoice(), lastInvoice + 1);
+}
+
+TEST_F(DemoSections, SomeLongStandingPatientsHaveSevenHundredLines)
+{
+    // The first patient of 50 or more with visits, and every 400th after, gets a card of 700 lines
+    // or more, the same for the same seed.
+    PatientMaker m(world(), 33);
+    PatientMaker same(world(), 33);
+    int longCards = 0;
+    for (int uniq = 1; uniq <= 150; ++uniq) {
+        const Patient p = m.makePatient(uniq);
+        EXPECT_EQ(summary(p), summary(same.makePatient(uniq)));
+        if (p.lines.size() < 700)
+            continue;
+        ++longCards;
+        SCOPED_TRACE(p.name.toStdString());
+        EXPECT_GE(p.years, 50);
+        EXPECT_EQ(p.nextNum, int(p.lines.size()) + 1);
+        QSet<int> nums;
+        QMap<int, QPair<qint64, qint64>> day;
+        for (const CardLine &l : p.lines) {
+            nums.insert(l.num);
+            (l.payment() ? day[l.rdate].second : day[l.rdate].first) += l.rsum;
+        }
+        EXPECT_EQ(nums.size(), int(p.lines.size()));
+        EXPECT_EQ(p.cost() - p.paid(), [&] {
+            qint64 owed = 0;
+            for (auto it = day.cbegin(); it != day.cend(); ++it)
+                owed += it.value().first - it.value().second;
+            return owed;
+        }());
+        // the extra texts and postings still name their own lines
+        for (const QVariantList &t : p.ltexti)
+            if (t[1].toInt() > 0) {
+                ASSERT_LE(t[1].toInt(), int(p.lines.size()));
+                EXPECT_TRUE(p.lines[size_t(t[1].toInt() - 1)].flags & 0x2000);
+            }
+        for (const QVariantList &f : p.postings)
+            EXPECT_TRUE(p.lines[size_t(f[2].toInt() - 1)].bokf);
+    }
+    EXPECT_GE(longCards, 1);
 }
 
 TEST_F(DemoSections, TheBookHasLunchOnWorkdaysAndNeverTwoBookingsInOneSlot)
