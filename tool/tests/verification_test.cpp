@@ -332,6 +332,24 @@ TEST_P(VerifyTest, LinesOfNoPatient)
         << r.text().toStdString();
 }
 
+// A tooth the two tooth rules judge differently gives both lines; a plain tooth passes.
+TEST_P(VerifyTest, CardLineTeeth)
+{
+    insert(db::rec::table,
+        { { db::rec::punique, 1 }, { db::rec::num, 2 }, { db::rec::rdate, today },
+            { db::rec::number, QStringLiteral("101") }, { db::rec::text, QStringLiteral("Skoðun") },
+            { db::rec::flags, 91 << 16 } });
+    insert(db::rec::table,
+        { { db::rec::punique, 1 }, { db::rec::num, 3 }, { db::rec::rdate, today },
+            { db::rec::number, QStringLiteral("101") }, { db::rec::text, QStringLiteral("Skoðun") },
+            { db::rec::flags, 5 << 16 } });
+    const VerifyReport r = verify(everything());
+    EXPECT_EQ(r.lines.filter(QRegularExpression(QStringLiteral("^1 [23] "))),
+        (QStringList { errorLine(QStringLiteral("1 2"), QStringLiteral("Tannnúmer ógilt: Aðgerð=101 tonn=1x effe=0")),
+            errorLine(QStringLiteral("1 2"), QStringLiteral("Villuprófun tannar (ósamræmi): ok1=?? ok2=OK")) }));
+    EXPECT_EQ(r.errors, 1);
+}
+
 TEST_P(VerifyTest, DroppedIndexIsReportedAndTheRebuildMendsIt)
 {
     const TableDef &patients = *findTable(db::patient::table);
@@ -452,6 +470,17 @@ TEST(Verify, DamagedPageOfACopyIsReportedAndTheCopyIsLeftAsItWas)
     EXPECT_FALSE(r.lines.filter(QStringLiteral("vorp.sqlite : Gagnaskráin er skemmd: ")).isEmpty())
         << r.text().toStdString();
     EXPECT_EQ(fileHash(file), before) << "verification only reads";
+}
+
+TEST(Verify, NameIndexRebuildReportsItsCounts)
+{
+    FolderPractice p;
+    const NameIndexRun r = rebuildNameIndexIn(p.data);
+    ASSERT_TRUE(r.ok) << r.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.entries, 2); // "Jón Jónsson" and "Jónsson Jón"
+    EXPECT_TRUE(r.lines.contains(QStringLiteral("Byggir skrá fyrir nafnaleit skv. Patient.db")));
+    EXPECT_TRUE(r.lines.contains(QStringLiteral("Alls voru skrifaðar 2 færslur í nafnaleitarskrána")));
+    EXPECT_TRUE(r.lines.filter(QStringLiteral("Alls var lesin 1 færsla  Afköst = ")).size() == 1);
 }
 
 TEST(Verify, FoldersThatAreNotPractices)
