@@ -114,6 +114,7 @@ TToolForm::TToolForm(bool automaticRun, QWidget *parent) : QMainWindow(parent), 
 
     connect(B_sannprofa, &QPushButton::clicked, this, [this] { sannprofa(); });
     connect(B_stodva, &QPushButton::clicked, this, &TToolForm::stodva);
+    connect(E_gogn, &QLineEdit::returnPressed, this, [this] { sannprofa(); }); // Enter verifies
     connect(B_enda, &QPushButton::clicked, this, &QWidget::close);
     connect(chooser, &QToolButton::clicked, this, [this] {
         const QString f = fileDialogs().chooseFolder(tr8("Veldu skráarsafn með gagnagrunni Glimra"), E_gogn->text());
@@ -386,9 +387,9 @@ bool TToolForm::folderValid()
 void TToolForm::statusInfo(const QString &text)
 {
     L_status1->setText(text);
-    const qint64 now = appClock().ticks();
-    if (now - m_lastEvents >= 50) {
-        m_lastEvents = now;
+    // Pending events (the stop button, repaints) at most every 50 ms of real time.
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 50) {
+        m_sinceEvents.start();
         QApplication::processEvents();
     }
 }
@@ -409,7 +410,7 @@ void TToolForm::begin()
     B_stodva->setEnabled(true);
     m_stop = false;
     m_running = true;
-    m_lastEvents = 0; // the first status of a run lets pending events (the stop button) through
+    m_sinceEvents.invalidate(); // the first status of a run lets pending events (the stop button) through
     QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 

@@ -5,6 +5,7 @@
 // itself is tool/verification.h and tool/maintenance.h; this window only drives it.
 #include "tool/verification.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <atomic>
 
@@ -79,7 +80,7 @@ private:
     bool m_running = false;
     bool m_automaticRun = false;
     bool m_shownOnce = false;
-    qint64 m_lastEvents = 0;
+    QElapsedTimer m_sinceEvents;
 };
 
 } // namespace glimra
