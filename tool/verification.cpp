@@ -116,6 +116,24 @@ private:
         if (m_o.onStatus)
             m_o.onStatus(text);
     }
+    // The key of the record being read, made into text only for an error line.
+    void setKey(qint64 a)
+    {
+        m_keyA = a;
+        m_keyParts = 1;
+    }
+    void setKey(qint64 a, qint64 b)
+    {
+        m_keyA = a;
+        m_keyB = b;
+        m_keyParts = 2;
+    }
+    QString recordKey() const
+    {
+        return m_keyParts == 1 ? QString::number(m_keyA)
+                               : QString::number(m_keyA) + QLatin1Char(' ') + QString::number(m_keyB);
+    }
+    void recordError(const QString &message) { addError(recordKey(), message); }
     bool stopRequested() const { return m_o.stop && m_o.stop->load(std::memory_order_relaxed); }
     void addTotals(const QString &file, qint64 records, qint64 faulty, qint64 errors);
 
@@ -134,7 +152,7 @@ private:
     void finishTable(const VerifyTableInfo &t);
 
     bool validDay(qint64 d) const { return d == 0 || d == -1 || (d >= kFirstValidDay && d <= m_dayLimit); }
-    void patientRef(const QString &key, qint64 n);
+    void patientRef(qint64 n);
 
     void checkPatients(const VerifyTableInfo &t);
     void readPatientSet(const VerifyTableInfo &t);
@@ -170,6 +188,8 @@ private:
     int m_dayLimit = 0;
     qint64 m_tableErrors = 0, m_faulty = 0, m_read = 0;
     int m_recordErrors = 0;
+    qint64 m_keyA = 0, m_keyB = 0;
+    int m_keyParts = 1;
     bool m_refTest = false; // the other tables' patient numbers are tested against the patient set
 };
 
@@ -282,15 +302,15 @@ void Verifier::finishTable(const VerifyTableInfo &t)
     m_r.records += m_read;
 }
 
-void Verifier::patientRef(const QString &key, qint64 n)
+void Verifier::patientRef(qint64 n)
 {
     if (!m_refTest)
         return;
     if (n != 0 && n >= -1 && n < kPatientLimit) {
         if (n < 1 || !m_patients[size_t(n)])
-            addError(key, tr8("Sjúklingur ekki á skrá (%1)").arg(n));
+            recordError(tr8("Sjúklingur ekki á skrá (%1)").arg(n));
     } else {
-        addError(key, tr8("Númer sjúklings ógilt (%1)").arg(n));
+        recordError(tr8("Númer sjúklings ógilt (%1)").arg(n));
     }
 }
 
@@ -312,118 +332,117 @@ void Verifier::checkPatients(const VerifyTableInfo &t)
                 p::warn_flag },
             [&](const QSqlQuery &r) {
                 const qint64 punique = r.value(0).toLongLong();
-                const QString key = QString::number(punique);
+                setKey(punique);
                 const QString id = r.value(1).toString();
                 const QString guardianId = r.value(2).toString();
                 const QString guardian = r.value(3).toString();
                 const bool active = (r.value(17).toLongLong() & (16 | 512)) == 0;
                 if (punique < 1 || punique >= kPatientLimit)
-                    addError(key, tr8("Númer sjúklings óeðlilegt"));
+                    recordError(tr8("Númer sjúklings óeðlilegt"));
                 else
                     m_patients[size_t(punique)] = 1;
                 if (ts.kennitala) {
                     const qsizetype len = id.size();
                     if (len == 0)
-                        addError(key, tr8("Kennitölu vantar"));
+                        recordError(tr8("Kennitölu vantar"));
                     else if (len > 9 && !Kt_valid(id))
-                        addError(key, tr8("Kennitala er röng (%1)").arg(id));
+                        recordError(tr8("Kennitala er röng (%1)").arg(id));
                     else if (len == 10)
-                        addError(key, tr8("Bandstrik vantar í kennitölu (%1)").arg(id));
+                        recordError(tr8("Bandstrik vantar í kennitölu (%1)").arg(id));
                     else if ((len >= 1 && len <= 5) || (len >= 7 && len <= 9))
-                        addError(key, tr8("Kennitala er röng (%1)").arg(id));
+                        recordError(tr8("Kennitala er röng (%1)").arg(id));
                     else if (len == 6 && !Date_ddmmyy_valid(id))
-                        addError(key, tr8("Fæðingardagur rangur (%1)").arg(id));
+                        recordError(tr8("Fæðingardagur rangur (%1)").arg(id));
                     if (ts.guardian && active && !id.isEmpty() && id == guardianId)
-                        addError(key, tr8("Kennitala forráðamanns sama og sjúklings (%1)").arg(id));
+                        recordError(tr8("Kennitala forráðamanns sama og sjúklings (%1)").arg(id));
                 }
                 if (ts.age && active) {
                     int age = -1;
                     if (id.size() >= 6) {
                         age = Kt_age(id);
                         if (age < 0) {
-                            addError(key, tr8("Aldur óútreiknanlegur (kennitala=%1)").arg(id));
+                            recordError(tr8("Aldur óútreiknanlegur (kennitala=%1)").arg(id));
                             age = 121;
                         }
                     }
                     if (age >= 0 && age <= 17 && guardianId.isEmpty() && guardian.isEmpty())
-                        addError(key, tr8("Kennitölu og nafn forráðamanns vantar fyrir barn/ungling (%1)").arg(age));
+                        recordError(tr8("Kennitölu og nafn forráðamanns vantar fyrir barn/ungling (%1)").arg(age));
                     if (ts.guardian && m_recordErrors == 0 && age >= 25 && age <= 66
                         && (!guardianId.isEmpty() || !guardian.isEmpty()))
-                        addError(key, tr8("Forráðamaður skráður á fullorðinn sjúkling (%1)").arg(age));
+                        recordError(tr8("Forráðamaður skráður á fullorðinn sjúkling (%1)").arg(age));
                     if (age > 120)
-                        addError(key, tr8("Aldur sjúklings er óeðlilega hár (%1)").arg(age));
+                        recordError(tr8("Aldur sjúklings er óeðlilega hár (%1)").arg(age));
                 }
                 if (ts.name && active) {
                     const QString name = r.value(4).toString().trimmed();
                     if (name.isEmpty())
-                        addError(key, tr8("Nafn vantar"));
+                        recordError(tr8("Nafn vantar"));
                     else if (name.contains(QStringLiteral("  ")))
-                        addError(key, tr8("Nafn inniheldur mörg orðabil (%1)").arg(name));
+                        recordError(tr8("Nafn inniheldur mörg orðabil (%1)").arg(name));
                     else if (!textOk(name, false))
-                        addError(key, tr8("Nafn gallað (%1)").arg(name));
+                        recordError(tr8("Nafn gallað (%1)").arg(name));
                     else if (name.size() <= 6 || !name.contains(QLatin1Char(' ')))
-                        addError(key, tr8("Nafn óeðlilegt (%1)").arg(name));
+                        recordError(tr8("Nafn óeðlilegt (%1)").arg(name));
                 }
                 if (ts.guardian && active) {
                     if (!guardianId.isEmpty() && !Kt_valid(guardianId))
-                        addError(key, tr8("Kennitala forráðamanns er röng (%1)").arg(guardianId));
+                        recordError(tr8("Kennitala forráðamanns er röng (%1)").arg(guardianId));
                     if (m_recordErrors == 0 && !guardianId.isEmpty() && guardian.isEmpty())
-                        addError(key, tr8("Nafn forráðamanns vantar"));
+                        recordError(tr8("Nafn forráðamanns vantar"));
                     if (m_recordErrors == 0 && !guardian.isEmpty() && guardianId.isEmpty())
-                        addError(key, tr8("Kennitölu forráðamanns vantar"));
+                        recordError(tr8("Kennitölu forráðamanns vantar"));
                 }
                 if (ts.address && active) {
                     const QString address = r.value(5).toString().trimmed();
                     if (address.isEmpty())
-                        addError(key, tr8("Heimilisfang vantar"));
+                        recordError(tr8("Heimilisfang vantar"));
                     else if (!textOk(address, false))
-                        addError(key, tr8("Heimilisfang gallað"));
+                        recordError(tr8("Heimilisfang gallað"));
                 }
                 if (postcodes && active) {
                     const QString pc = r.value(6).toString();
                     if (pc.isEmpty())
-                        addError(key, tr8("Póstnúmer vantar"));
+                        recordError(tr8("Póstnúmer vantar"));
                     else if (!m_o.postcodes->contains(pc.trimmed()))
-                        addError(key, tr8("Póstnúmer ógilt (%1)").arg(pc));
+                        recordError(tr8("Póstnúmer ógilt (%1)").arg(pc));
                 }
                 const QString gsm = r.value(9).toString();
                 if (ts.phone && active) {
                     const QString h = r.value(7).toString(), w = r.value(8).toString();
                     if (!h.isEmpty() && !Phone_valid(h))
-                        addError(key, tr8("Heimasími ógildur (%1)").arg(h));
+                        recordError(tr8("Heimasími ógildur (%1)").arg(h));
                     if (!w.isEmpty() && !Phone_valid(w))
-                        addError(key, tr8("Vinnusími ógildur (%1)").arg(w));
+                        recordError(tr8("Vinnusími ógildur (%1)").arg(w));
                     if (!gsm.isEmpty() && !(Phone_valid(gsm) && Phone_is_mobile(gsm)))
-                        addError(key, tr8("Farsími ógildur (%1)").arg(gsm));
+                        recordError(tr8("Farsími ógildur (%1)").arg(gsm));
                 }
                 const qint64 lastDate = r.value(10).toLongLong();
                 if (ts.missingMobile && active && gsm.isEmpty() && validDay(lastDate) && lastDate > m_today - 1095)
-                    addError(key, tr8("GSM-númer vantar"));
+                    recordError(tr8("GSM-númer vantar"));
                 if (ts.email) {
                     const QString email = r.value(11).toString();
                     if (!email.isEmpty() && !Email_valid(email))
-                        addError(key, tr8("Netfang ógilt (%1)").arg(email));
+                        recordError(tr8("Netfang ógilt (%1)").arg(email));
                 }
                 if (ts.dates && active) {
                     if (!validDay(r.value(12).toLongLong()))
-                        addError(key, tr8("Dags. ógild (init_adm_date)"));
-                    const QList<QPair<int, const char *>> days = { { 10, "Dags. ógild (last_date) = " },
+                        recordError(tr8("Dags. ógild (init_adm_date)"));
+                    static const QList<QPair<int, const char *>> days = { { 10, "Dags. ógild (last_date) = " },
                         { 13, "Dags. ógild (next_date) = " }, { 14, "Dags. ógild (rec_date)  = " } };
                     for (const auto &d : days) {
                         const qint64 v = r.value(d.first).toLongLong();
                         if (!validDay(v))
-                            addError(key,
-                                tr8(d.second) + QString::number(v) + QStringLiteral(" = ")
-                                    + (v > 0 && v < 3000000 ? Day_text_dd_mm_yyyy(int(v)) : QString()));
+                            recordError(tr8(d.second) + QString::number(v) + QStringLiteral(" = ")
+                                + (v > 0 && v < 3000000 ? Day_text_dd_mm_yyyy(int(v)) : QString()));
                     }
                 }
                 const double kost = r.value(15).toDouble(), paid = r.value(16).toDouble();
                 if (kost != 0 && (kost < 0 || kost > 9999999))
-                    addError(key, tr8("Heildarupphæð óeðlileg"));
+                    recordError(tr8("Heildarupphæð óeðlileg"));
                 if (paid != 0 && (paid < 0 || paid > 9999999))
-                    addError(key, tr8("Innborgað alls óeðlileg"));
+                    recordError(tr8("Innborgað alls óeðlileg"));
                 if (kost - paid > 999999)
-                    addError(key, tr8("Skuld óeðlilega há"));
+                    recordError(tr8("Skuld óeðlilega há"));
             });
     }
     finishTable(t);
@@ -461,8 +480,8 @@ void Verifier::checkRec(const VerifyTableInfo &t)
         readRecords(t, *def, { c::punique, c::num, c::number, c::flags, c::effect, c::text, c::rdate, c::rsum },
             [&](const QSqlQuery &r) {
                 const qint64 punique = r.value(0).toLongLong();
-                const QString key = QString::number(punique) + QLatin1Char(' ') + r.value(1).toString();
-                patientRef(key, punique);
+                setKey(punique, r.value(1).toLongLong());
+                patientRef(punique);
                 const QString number = r.value(2).toString();
                 const int tooth = int((r.value(3).toLongLong() >> 16) & 0xFF);
                 const qint64 effect = r.value(4).toLongLong();
@@ -470,21 +489,21 @@ void Verifier::checkRec(const VerifyTableInfo &t)
                     const QString name = toothName(tooth);
                     const bool a = toothRuleA(name, effect > 0), b = toothRuleB(name, effect > 0);
                     if (a != b) {
-                        addError(key, tr8("Tannnúmer ógilt: Aðgerð=%1 tonn=%2 effe=%3").arg(number, name).arg(effect));
+                        recordError(tr8("Tannnúmer ógilt: Aðgerð=%1 tonn=%2 effe=%3").arg(number, name).arg(effect));
                         // The second line explains the first; it is not a defect of its own.
-                        line(Pad_right_min(key, 12) + QStringLiteral(": ")
+                        line(Pad_right_min(recordKey(), 12) + QStringLiteral(": ")
                             + tr8("Villuprófun tannar (ósamræmi): ok1=%1 ok2=%2")
                                   .arg(a ? QStringLiteral("OK") : QStringLiteral("??"),
                                       b ? QStringLiteral("OK") : QStringLiteral("??")));
                     }
                 }
                 if (!textOk(r.value(5).toString(), false))
-                    addError(key, tr8("Skýring gölluð"));
+                    recordError(tr8("Skýring gölluð"));
                 if (m_o.tests.dates && !validDay(r.value(6).toLongLong()))
-                    addError(key, tr8("Dags. reiknings ógild"));
+                    recordError(tr8("Dags. reiknings ógild"));
                 const qint64 rsum = r.value(7).toLongLong();
                 if (rsum != 0 && (rsum > 9999999 || rsum < -9999999))
-                    addError(key, tr8("Upphæð óeðlileg"));
+                    recordError(tr8("Upphæð óeðlileg"));
             });
     }
     finishTable(t);
@@ -500,21 +519,21 @@ void Verifier::checkFaerslur(const VerifyTableInfo &t)
         namespace c = db::faerslur;
         readRecords(t, *def, { c::Dags, c::Ser, c::Uniq, c::Lina, c::Flags, c::Upph }, [&](const QSqlQuery &r) {
             const qint64 dags = r.value(0).toLongLong(), ser = r.value(1).toLongLong();
-            const QString key = QString::number(dags) + QLatin1Char(' ') + QString::number(ser);
+            setKey(dags, ser);
             if (m_o.tests.dates && !validDay(dags))
-                addError(key, tr8("Dags. ógild"));
+                recordError(tr8("Dags. ógild"));
             if (ser < 0 || ser > count)
-                addError(key, tr8("Færslunúmer ógilt"));
-            patientRef(key, r.value(2).toLongLong());
+                recordError(tr8("Færslunúmer ógilt"));
+            patientRef(r.value(2).toLongLong());
             const qint64 lina = r.value(3).toLongLong();
             if (lina < 0 || lina > 200000)
-                addError(key, tr8("Línunúmer ógilt (%1)").arg(lina));
+                recordError(tr8("Línunúmer ógilt (%1)").arg(lina));
             const qint64 flags = r.value(4).toLongLong();
             if (flags < 0 || flags > 500)
-                addError(key, tr8("Flags ógilt (%1)").arg(flags));
+                recordError(tr8("Flags ógilt (%1)").arg(flags));
             const qint64 upph = r.value(5).toLongLong();
             if (upph != 0 && (upph > 9999999 || upph < -9999999))
-                addError(key, tr8("Upphæð óeðlileg"));
+                recordError(tr8("Upphæð óeðlileg"));
         });
     }
     finishTable(t);
@@ -531,11 +550,11 @@ void Verifier::checkDagbok(const VerifyTableInfo &t)
         readRecords(
             t, *def, { c::Dags, c::Slot, c::Uniq, c::Flags, c::Len, c::Texti, c::gefid }, [&](const QSqlQuery &r) {
                 const qint64 dags = r.value(0).toLongLong(), slot = r.value(1).toLongLong();
-                const QString key = QString::number(dags) + QLatin1Char(' ') + QString::number(slot);
+                setKey(dags, slot);
                 if (m_o.tests.dates && !validDay(dags))
-                    addError(key, tr8("Dags. ógild (%1)").arg(dags));
+                    recordError(tr8("Dags. ógild (%1)").arg(dags));
                 if (slot < 0) {
-                    addError(key, tr8("Tímabil ógilt (%1)").arg(slot));
+                    recordError(tr8("Tímabil ógilt (%1)").arg(slot));
                 } else {
                     qint64 practitioner = 0, index = 0, most = 0;
                     if (slot > 4999) {
@@ -548,23 +567,23 @@ void Verifier::checkDagbok(const VerifyTableInfo &t)
                         most = 96;
                     }
                     if (index > most)
-                        addError(key, tr8("Tímabil ógilt (%1)").arg(index));
+                        recordError(tr8("Tímabil ógilt (%1)").arg(index));
                     if (practitioner > 24)
-                        addError(key, tr8("Læknisnúmer í slotti er ógilt (%1)").arg(practitioner));
+                        recordError(tr8("Læknisnúmer í slotti er ógilt (%1)").arg(practitioner));
                 }
                 const qint64 uniq = r.value(2).toLongLong();
                 if (uniq != -1 && uniq != -2)
-                    patientRef(key, uniq);
+                    patientRef(uniq);
                 const qint64 flags = r.value(3).toLongLong();
                 if (flags < 0 || flags > 15)
-                    addError(key, tr8("Flags ógilt"));
+                    recordError(tr8("Flags ógilt"));
                 const qint64 len = r.value(4).toLongLong();
                 if (len < 1 || len > 168)
-                    addError(key, tr8("Len ógilt (%1)").arg(len));
+                    recordError(tr8("Len ógilt (%1)").arg(len));
                 if (!textOk(r.value(5).toString(), false))
-                    addError(key, tr8("Texti gallaður"));
+                    recordError(tr8("Texti gallaður"));
                 if (m_o.tests.dates && !validDay(r.value(6).toLongLong()))
-                    addError(key, tr8("Dags. ógild (gefid)"));
+                    recordError(tr8("Dags. ógild (gefid)"));
             });
     }
     finishTable(t);
@@ -580,19 +599,19 @@ void Verifier::checkFylgiskj(const VerifyTableInfo &t)
         namespace c = db::fylgiskj;
         readRecords(t, *def, { c::Ser, c::Uniq, c::Type, c::Lys, c::Dags, c::Skyring }, [&](const QSqlQuery &r) {
             const qint64 ser = r.value(0).toLongLong(), uniq = r.value(1).toLongLong();
-            const QString key = QString::number(ser) + QLatin1Char(' ') + QString::number(uniq);
+            setKey(ser, uniq);
             if (ser < 0 || ser > count + 1000)
-                addError(key, tr8("Raðnúmer ógilt"));
-            patientRef(key, uniq);
+                recordError(tr8("Raðnúmer ógilt"));
+            patientRef(uniq);
             const qint64 type = r.value(2).toLongLong();
             if (type < 0 || type > 10)
-                addError(key, tr8("Tegund ógild"));
+                recordError(tr8("Tegund ógild"));
             if (!textOk(r.value(3).toString(), false))
-                addError(key, tr8("Lýsing gölluð"));
+                recordError(tr8("Lýsing gölluð"));
             if (m_o.tests.dates && !validDay(r.value(4).toLongLong()))
-                addError(key, tr8("Dags. ógild"));
+                recordError(tr8("Dags. ógild"));
             if (!textOk(r.value(5).toString(), false))
-                addError(key, tr8("Skýring gölluð"));
+                recordError(tr8("Skýring gölluð"));
         });
     }
     finishTable(t);
@@ -606,14 +625,14 @@ void Verifier::checkTexti(const VerifyTableInfo &t)
         namespace c = db::texti;
         readRecords(t, *def, { c::Unique, c::Text, c::Diag, c::Warn }, [&](const QSqlQuery &r) {
             const qint64 uniq = r.value(0).toLongLong();
-            const QString key = QString::number(uniq);
-            patientRef(key, uniq);
+            setKey(uniq);
+            patientRef(uniq);
             if (!textOk(r.value(1).toString(), true))
-                addError(key, tr8("Texti gallaður"));
+                recordError(tr8("Texti gallaður"));
             if (!textOk(r.value(2).toString(), true))
-                addError(key, tr8("Texti (diag) gallaður"));
+                recordError(tr8("Texti (diag) gallaður"));
             if (!textOk(r.value(3).toString(), true))
-                addError(key, tr8("Texti (warn) gallaður"));
+                recordError(tr8("Texti (warn) gallaður"));
         });
     }
     finishTable(t);
@@ -627,12 +646,12 @@ void Verifier::checkLtexti(const VerifyTableInfo &t)
         namespace c = db::ltexti;
         readRecords(t, *def, { c::Uniq, c::Ref, c::Text }, [&](const QSqlQuery &r) {
             const qint64 uniq = r.value(0).toLongLong(), ref = r.value(1).toLongLong();
-            const QString key = QString::number(uniq) + QLatin1Char(' ') + QString::number(ref);
-            patientRef(key, uniq);
+            setKey(uniq, ref);
+            patientRef(uniq);
             if (ref < 0 || ref > 100000)
-                addError(key, tr8("Tilvísun röng (%1)").arg(ref));
+                recordError(tr8("Tilvísun röng (%1)").arg(ref));
             if (!textOk(r.value(2).toString(), true))
-                addError(key, tr8("Texti gallaður"));
+                recordError(tr8("Texti gallaður"));
         });
     }
     finishTable(t);
