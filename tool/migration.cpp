@@ -10,6 +10,7 @@
 #include "tool/migrationvalues.h"
 #include "tool/paradox.h"
 #include "tool/storecopy.h"
+#include "tool/verification.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -469,26 +470,8 @@ bool Migrator::completeLayout(Store &s, QStringList *notes, QString *error)
 bool Migrator::setCounters(Store &s, QString *error)
 {
     const SqlDialect &d = s.dialect();
-    auto maxOf = [&](const QString &table, const QString &field, qint64 *out) {
-        const TableDef *def = findTable(table);
-        if (!def || !s.hasTable(def->fileName) || !def->field(field))
-            return true;
-        QList<QVariantList> rows;
-        if (!s.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(d.quoteName(field), d.quoteName(def->sqlName())), {},
-                error, &rows))
-            return false;
-        *out = qMax(*out, rows.value(0).value(0).toLongLong());
-        return true;
-    };
     qint64 patient = 0, invoice = 0;
-    const QList<QPair<const char *, const char *>> patientFields
-        = { { "Patient.DB", "punique" }, { "rec.db", "punique" }, { "TEXTI.DB", "Unique" }, { "LTexti.db", "Uniq" },
-              { "AETLUN.DB", "Uniq" }, { "dagbok.DB", "Uniq" }, { "faerslur.DB", "Uniq" }, { "gironum.DB", "Uniq" },
-              { "hold.db", "Uniq" }, { "FylgiSkj.DB", "Uniq" }, { "BidListi.db", "Uniq" }, { "SMS_send.db", "Id" } };
-    for (const auto &pf : patientFields)
-        if (!maxOf(QString::fromUtf8(pf.first), QString::fromUtf8(pf.second), &patient))
-            return false;
-    if (!maxOf(QStringLiteral("faerslur.DB"), QStringLiteral("numer"), &invoice))
+    if (!highestNumbersInUse(s, &patient, &invoice, error))
         return false;
     const TableDef *p = findTable(QStringLiteral("puniq.db"));
     const QString table = d.quoteName(p->sqlName());

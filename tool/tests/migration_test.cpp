@@ -10,6 +10,7 @@
 #include "tool/migration.h"
 #include "tool/tests/oldfolder.h"
 #include "tool/ui/tmigrateform.h"
+#include "tool/verification.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -404,6 +405,24 @@ TEST(Migration, VerificationHookRunsOnTheNewStoreBeforeItIsPlaced)
     EXPECT_EQ(patientsSeen, f.options.patients);
     EXPECT_FALSE(placedYet);
     EXPECT_TRUE(r.text().contains(QStringLiteral("Sannprófun:\r\nEngin villa fannst!")));
+}
+
+TEST(Migration, TheTableVerificationChecksTheMigratedStore)
+{
+    Fixture f;
+    registerMigrationVerifier();
+    const MigrationReport r = migrateOldFolder(f.migration());
+    setMigrationVerifier({});
+    ASSERT_TRUE(r.ok) << r.text().toStdString();
+    for (const VerifyTableInfo &t : verifyTableList())
+        EXPECT_TRUE(
+            r.verification.contains(QStringLiteral("Sannprófar ") + t.reportName + QLatin1Char(' ') + t.description))
+            << t.reportName.toStdString();
+    // The migration set the counters above every number and built every index: the store itself is sound.
+    const qsizetype store = r.verification.indexOf(QStringLiteral("(Gagnasafnið sjálft)"));
+    ASSERT_GT(store, 0);
+    EXPECT_TRUE(r.verification.mid(store).contains(QStringLiteral("\r\n\r\nEngin villa fannst!\r\n")))
+        << r.verification.mid(store).toStdString();
 }
 
 TEST(Migration, CommandLine)
