@@ -221,6 +221,15 @@ ReminderReport ReminderRun::run(int dag, int laekn, const QString &practitioner)
         if (!stored && !answer.accepted())
             report.error = QStringLiteral("Ekki tókst að skrá niðurstöðu sendingar til %1: %2").arg(who, why);
         s = next;
+        // The gateway cannot be reached or does not answer: the run ends here, and the day's other
+        // reminders wait for a later run instead of each waiting out the time-out.
+        if (answer.kind == SmsAnswer::NoAnswer || answer.kind == SmsAnswer::NotSent) {
+            report.stopped = true;
+            if (report.error.isEmpty())
+                report.error = QStringLiteral("Sendingu var hætt þar sem SMS-þjónustan svaraði ekki. Aðrar áminningar "
+                                              "dagsins bíða næstu sendingar.");
+            break;
+        }
     }
     if (status)
         status(QString());

@@ -200,7 +200,7 @@ TEST_P(ReminderRunTest, WhileTheRequestRunsTheMarkAndTheRowAreAlreadyStored)
     EXPECT_EQ(reportRows()[0].result, QStringLiteral("OK"));
 }
 
-TEST_P(ReminderRunTest, NoAnswerIsUnknownAndNotSentAgain)
+TEST_P(ReminderRunTest, NoAnswerIsUnknownNotSentAgainAndEndsTheRun)
 {
     const int a = addPatient({ QStringLiteral("Ari"), {}, {}, QStringLiteral("6900001") });
     const int b = addPatient({ QStringLiteral("Bára"), {}, {}, QStringLiteral("6900002") });
@@ -209,22 +209,26 @@ TEST_P(ReminderRunTest, NoAnswerIsUnknownAndNotSentAgain)
     fake.byNumber.insert(QStringLiteral("6900001"), FakeSmsGateway::Mode::NoAnswer);
     fake.noAnswerDelayMs = 3000;
     const ReminderReport first = runOnce();
-    EXPECT_EQ(first.sent, 1);
+    EXPECT_EQ(first.sent, 0);
+    EXPECT_TRUE(first.stopped);
     ASSERT_EQ(first.unknown.size(), 1);
-    EXPECT_TRUE(first.unknown[0].contains(QLatin1String("(6900001)")));
+    EXPECT_TRUE(first.unknown[0].contains(QStringLiteral("(6900001)")));
     EXPECT_TRUE(first.failures.isEmpty());
     EXPECT_EQ(flagsAt(0), diary::FlagSendSms | diary::FlagSmsSent);
+    EXPECT_EQ(flagsAt(1), diary::FlagSendSms); // not reached: waits for a later run
     const QList<SmsReportRow> rows = reportRows();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].result.startsWith(smsPendingResult())) << rows[0].result.toStdString();
-    EXPECT_NE(rows[0].result, QStringLiteral("OK"));
     const ReminderMessage m = reminderMessage(first);
     EXPECT_EQ(m.kind, ReminderMessage::Error);
     EXPECT_TRUE(m.text.contains(QStringLiteral("óvíst er hvort SMS var sent"))) << m.text.toStdString();
 
+    // A later run: the unknown one is not sent again, the other goes.
     fake.clear();
-    EXPECT_EQ(runOnce().sent, 0);
-    EXPECT_TRUE(fake.messages().isEmpty());
+    fake.byNumber.clear();
+    EXPECT_EQ(runOnce().sent, 1);
+    ASSERT_EQ(fake.messages().size(), 1);
+    EXPECT_EQ(fake.messages()[0].to, QStringLiteral("6900002"));
 }
 
 TEST_P(ReminderRunTest, WithoutGatewayEveryReminderIsAFailureAndNothingIsMarked)
