@@ -86,6 +86,8 @@ CannedResponse FakeSmsGateway::answer(const ReceivedRequest &request)
         }
     }
     m_messages.append(sms);
+    if (onMessage)
+        onMessage(sms);
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace glimra::test {
@@ -38,6 +39,8 @@ public:
     QMap<QString, Mode> byNumber; // digits as sent
     QString errorText = QStringLiteral("3 Ógilt símanúmer");
     int noAnswerDelayMs = 30000;
+    // Told of every request after it was answered (glimra-fakes prints it).
+    std::function<void(const FakeSms &)> onMessage;
 
     // Every request, in order (wrong account and refused ones included).
     const QList<FakeSms> &messages() const { return m_messages; }
