@@ -1,13 +1,21 @@
 #include "messaging/ui/messaginghost.h"
 
+#include "datastore/dataform.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/tdagbokform.h"
 #include "foundation/seams.h"
+#include "foundation/texthelpers.h"
 #include "messaging/reminders.h"
+#include "messaging/ui/tsendsmsform.h"
+#include "patients/openpatient.h"
 #include "settings/settings.h"
+#include "shell/ui/tmainform.h"
+#include "shell/ui/vorpprogram.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 
