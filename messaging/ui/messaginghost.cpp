@@ -74,9 +74,75 @@ void sendDayReminders(TDagbokForm &form)
     form.lesadag(book.currentDay());
 }
 
+TemplateSources templateSourcesFor(const OpenPatientValues &v, const Settings &s)
+{
+    TemplateSources t;
+    t.patientOpen = v.number >= 0;
+    t.name = v.name;
+    t.kennitala = v.kennitala;
+    t.address = v.address;
+    t.postcode = v.postcode;
+    t.town = v.place;
+    t.hphone = v.hphone;
+    t.wphone = v.wphone;
+    t.gsm = v.gsm;
+    t.guardian = v.guardian;
+    t.guardianId = v.guardianId;
+    t.email = v.email;
+    t.genderIndex = v.gender;
+    if (v.nextAppointment > 0)
+        t.nextBookingDay = v.nextAppointment;
+    t.practiceName = s.ownerName();
+    t.practiceKennitala = s.text(SettingKey::Stofa_KennitalaEiganda);
+    t.stofa = s.text(SettingKey::Stofa_Stofa);
+    t.heimili1 = s.text(SettingKey::Stofa_Heimili1);
+    t.heimili2 = s.text(SettingKey::Stofa_Heimili2);
+    t.simi = s.text(SettingKey::Stofa_Simi);
+    t.bankareikn = s.text(SettingKey::Stofa_Bankareikn);
+    t.dataFolder = s.text(SettingKey::Path_DB);
+    t.programFolder = QCoreApplication::applicationDirPath();
+    return t;
+}
+
+namespace {
+QPointer<TSendSMSForm> g_smsForm;
+
+void installMessaging(TMainform &main, TDataForm &data)
+{
+    Settings &settings = main.settings();
+    // The clipboard copy and the other templates of the open patient (id text: the patient number).
+    openPatient().hooks().replaceVariables = [&settings](const QString &templ) {
+        const OpenPatientValues &v = openPatient().values();
+        return Replace_variables(
+            templ, v.number >= 0 ? Number_4(v.number) : QString(), templateSourcesFor(v, settings));
+    };
+    if (QMenu *menu = main.menu(QStringLiteral("M_sjuklingur"))) {
+        auto *a = new QAction(QStringLiteral("&Senda stakt SMS-skeyti  ..."), menu);
+        a->setObjectName(QStringLiteral("M_sendsms"));
+        menu->addAction(a);
+        QObject::connect(a, &QAction::triggered, &main, [&main, &data, &settings] {
+            if (!g_smsForm)
+                g_smsForm = new TSendSMSForm(data, settings, &main);
+            const OpenPatientValues &v = openPatient().values();
+            g_smsForm->patient = v.number >= 0 ? v.number : 0;
+            g_smsForm->patientName = v.number >= 0 ? v.name : QString();
+            g_smsForm->patientGsm = v.gsm;
+            g_smsForm->sources = templateSourcesFor(v, settings);
+            g_smsForm->opna(v.number >= 0 ? v.gsm : QString());
+        });
+    }
+}
+} // namespace
+
 void registerMessaging()
 {
     dagbokHooks().sendReminders = [](TDagbokForm &form) { sendDayReminders(form); };
+    registerStartupWindow(
+        [](TMainform &main) {
+            if (TDataForm *data = dataModule())
+                installMessaging(main, *data);
+        },
+        true);
 }
 
 } // namespace glimra

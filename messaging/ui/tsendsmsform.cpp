@@ -40,6 +40,7 @@ TSendSMSForm::TSendSMSForm(TDataForm &data, Settings &settings, QWidget *parent)
     m_choice->setObjectName(QStringLiteral("Ftemplates"));
     m_message = new QPlainTextEdit(this);
     m_message->setObjectName(QStringLiteral("Fmessage"));
+    m_message->setTabChangesFocus(true); // Tab moves on; a message holds no tabs
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
     auto *sendB = new QPushButton(QStringLiteral("&Senda SMS"), this);
