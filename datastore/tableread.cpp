@@ -73,25 +73,25 @@ bool Table::fetch(Fetch f, std::vector<Row> *out)
     if (skip)
         binds.append(f.offset);
     QString err;
-    QSqlQuery *q = m_openStore->prepared(*sql, &err);
+    EngineStatement *q = m_openStore->statement(*sql, &err);
     if (!q)
         return readFailed(err);
     for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds[i]);
+        q->bind(i, binds[i]);
     if (!q->exec()) {
         err = m_openStore->describe(q->lastError());
         q->finish();
         return readFailed(err);
     }
-    const int n = f.wholeRecord ? int(m_def->fields.size()) + 2 : int(m_plan->selectPos.size());
+    // Each value straight from the statement into its slot, in the type the catalogue gives it.
+    const std::vector<SlotKind> &kinds = f.wholeRecord ? m_plan->wholeKinds : m_plan->selectKinds;
+    const int n = int(kinds.size());
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
         out->emplace_back();
         Row &r = out->back();
         r.values.resize(n);
-        QVariant *v = r.values.data();
-        for (int i = 0; i < n; ++i)
-            v[i] = q->value(i);
+        q->readRow(kinds.data(), n, r.values.data());
         r.compact = !f.wholeRecord;
         if (f.wholeRecord) {
             r.loaded.assign(m_def->fields.size(), false);
