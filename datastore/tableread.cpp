@@ -496,13 +496,41 @@ QVariant Table::rawValue(int column) const
     return cellOf(*r, column);
 }
 
+namespace {
+// The field positions last asked for, by the name's own text storage: the program asks with its
+// field-name constants (datastore/fields.h), the same storage on every row, so a hit costs a
+// pointer and a short compare instead of hashing the name. A hit is trusted only when the
+// catalogue's field at that position has exactly this name, so a reused storage never misleads.
+struct FastField {
+    const TableDef *def = nullptr;
+    const QChar *text = nullptr;
+    int pos = -1;
+};
+thread_local FastField t_fastFields[128];
+
+FastField &fastSlot(const TableDef *def, const QString &name)
+{
+    const quintptr h = (quintptr(name.constData()) >> 4) ^ (quintptr(def) >> 6);
+    return t_fastFields[h % 128];
+}
+} // namespace
+
 int Table::fieldPos(const QString &name) const
 {
+    FastField &fast = fastSlot(m_def, name);
+    if (m_def && fast.def == m_def && fast.text == name.constData() && fast.pos < m_def->fields.size()
+        && m_def->fields[fast.pos].name == name)
+        return fast.pos;
     auto it = m_fieldCache.constFind(name);
-    if (it != m_fieldCache.constEnd())
-        return it.value();
-    const int i = m_def ? m_def->fieldIndex(name) : -1;
-    m_fieldCache.insert(name, i);
+    int i = -1;
+    if (it != m_fieldCache.constEnd()) {
+        i = it.value();
+    } else {
+        i = m_def ? m_def->fieldIndex(name) : -1;
+        m_fieldCache.insert(name, i);
+    }
+    if (i >= 0 && m_def->fields[i].name == name)
+        fast = { m_def, name.constData(), i };
     return i;
 }
 

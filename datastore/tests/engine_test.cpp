@@ -816,6 +816,24 @@ TEST_P(EngineTest, ReadsEveryFieldInItsOwnType)
     EXPECT_EQ(t.bytes(QStringLiteral("flagsb")), QByteArray("\x00\xFF\x01\x80\0\0\0\x7F", 8));
 }
 
+// A field asked for by a name in any storage, freed and made anew between the asks (so that a new
+// name may sit where an old one was), or in another case, reads its own value.
+TEST_P(EngineTest, FieldsAskedByAnyNameReadTheirOwnValue)
+{
+    addPatient(1, QStringLiteral("Anna"), QStringLiteral("0101302989"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.first());
+    const QString name = QStringLiteral("name");
+    for (int round = 0; round < 50; ++round) {
+        EXPECT_EQ(t.text(QString::fromLatin1("name")), QStringLiteral("Anna"));
+        EXPECT_EQ(t.text(QString::fromLatin1("id")), QStringLiteral("0101302989"));
+        EXPECT_EQ(t.integer(QString::fromLatin1("punique")), 1);
+        EXPECT_EQ(t.text(QString::fromLatin1("NAME")), QStringLiteral("Anna"));
+        EXPECT_EQ(t.text(name), QStringLiteral("Anna"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::ValuesIn(testBackends()),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 
