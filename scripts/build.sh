@@ -2,6 +2,7 @@
 # Configures and builds Glimra into ./build (or $GLIMRA_BUILD_DIR).
 #   GLIMRA_WERROR=OFF     let warnings in the project's own code pass (they fail the build by default)
 #   GLIMRA_CMAKE_ARGS     further configure arguments (e.g. -DGLIMRA_SANITIZE=ON)
+#   GLIMRA_BUILD_TARGETS  build only these targets (space-separated); everything by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${GLIMRA_BUILD_DIR:-build}"
@@ -12,4 +13,6 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLIMRA_WERROR="${GLIMRA_WERROR:-ON}" ${GLIMRA_CMAKE_ARGS:-} > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for t in ${GLIMRA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -20,3 +20,15 @@ export GLIMRA_PG_URL
 export QT_QPA_PLATFORM=offscreen
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900
+
+# The foundation, the data store and the patient register once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, on both engines: the code that handles stored and typed input.
+# (The whole suite a second time would double the run; the Paradox reader has its own fuzzing
+# under the sanitizers, tool/fuzz/run.sh.) A leak or an undefined operation fails the run.
+asan="$build-asan"
+GLIMRA_BUILD_DIR="$asan" GLIMRA_CMAKE_ARGS="-DGLIMRA_SANITIZE=ON -DGLIMRA_BENCH=OFF" \
+  GLIMRA_BUILD_TARGETS="foundation_tests datastore_tests patients_tests" bash scripts/build.sh
+for suite in foundation datastore patients; do
+  echo "== $suite under the sanitizers"
+  "$asan/tests/${suite}_tests" --gtest_brief=1
+done

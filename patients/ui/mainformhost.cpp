@@ -66,8 +66,10 @@ QWidget *MainformPatientsHost::window() const { return &m_main; }
 
 bool MainformPatientsHost::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click on the patient's header shows the page "Stofn".
-    if (watched == m_main.patientLabel() && event->type() == QEvent::MouseButtonRelease
+    // A click on the patient's header shows the page "Stofn". The event's kind is looked at
+    // first: while the main window is being taken down its children still send events here,
+    // and the window is by then no longer a TMainform to ask.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_main.patientLabel()
         && m_main.state().OpenPatient != -1)
         m_main.showPage(QStringLiteral("Stofn"));
     return QObject::eventFilter(watched, event);

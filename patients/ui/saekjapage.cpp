@@ -151,7 +151,8 @@ void SaekjaPage::adopt(QLineEdit *strengurEdit, QTreeWidget *list, QListWidget *
     }
     if (list) {
         auto *layout = m_panel->layout();
-        layout->replaceWidget(m_list, list);
+        // The layout hands back the item that held the old list; it is ours to delete.
+        delete layout->replaceWidget(m_list, list);
         m_list->deleteLater();
         m_list->setObjectName(QString());
         m_list = list;
