@@ -41,7 +41,7 @@ protected:
         CardBackend::SetUp();
         QString err;
         ASSERT_TRUE(fyllaByrjunargogn(tenging,
-            QDir(qEnvironmentVariable("GLIMRA_SOURCE_DIR")).filePath(QStringLiteral("resources/program/resources")),
+            QDir(test::sourceDir()).filePath(QStringLiteral("resources/program/resources")),
             nullptr, &err))
             << err.toStdString();
         main = std::make_unique<QWidget>();
