@@ -1,7 +1,7 @@
 #pragma once
 // What the booking dialog, the week view, the waiting list and the SMS reminders register with
 // the day window. Until a hook is registered the day window does that part itself in a simple
-// form (the booking window TBokunForm) or says "Ekki tiltækt enn".
+// form (the booking dialog TDagbInnForm) or says "Ekki tiltækt enn".
 //
 // The booking dialog (TDagbInnForm) gets what opening a slot came to (nytt for a free slot,
 // breyta for a booking, diary::SlotOpening) and stores through the day window's logic:

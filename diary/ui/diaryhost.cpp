@@ -1,6 +1,7 @@
 #include "diary/ui/diaryhost.h"
 
 #include "datastore/dataform.h"
+#include "diary/bookingchoice.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/tbidlistform.h"
 #include "diary/ui/tdagbokform.h"
@@ -9,12 +10,14 @@
 #include "foundation/seams.h"
 #include "patients/openpatient.h"
 #include "patients/ui/patientscontroller.h"
+#include "patients/ui/tbrowseform.h"
 #include "shell/ui/menuitem.h"
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
 
 #include <QAction>
 #include <QPointer>
+#include <memory>
 
 namespace glimra {
 
@@ -34,13 +37,56 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
 {
     auto *form = new TDagbokForm(data, main.settings(), &main);
     g_form = form;
-    form->searchPatient = [&main](std::function<void(int)> routine) {
+    // "Velja sjúkling": the patients whose name begins with the text typed, in the browse list
+    // (one found is taken at once; none found or the list cancelled leaves the dialog without one).
+    auto *browse = new TBrowseForm(data, form);
+    auto browseRoutine = std::make_shared<std::function<void(int)>>();
+    QObject::connect(browse, &TBrowseForm::cancelled, form, [browseRoutine] {
+        if (*browseRoutine)
+            (*browseRoutine)(-1);
+    });
+    form->searchPatient = [&main, browse, browseRoutine](const QString &typed, std::function<void(int)> routine) {
+        if (typed.isEmpty()) {
+            if (auto *patients = main.findChild<PatientsController *>())
+                patients->showSearchWindow(std::move(routine));
+            else
+                Show_info(kNotYetAvailable);
+            return;
+        }
+        const diary::PatientChoice c = diary::patientChoice(typed);
+        BrowseQuery query;
+        query.filter = c.filter;
+        query.rangeStart = c.rangeStart;
+        query.rangeEnd = c.rangeEnd;
+        query.useRange = true;
+        *browseRoutine = [browse, routine](int punique) {
+            browse->hide();
+            routine(punique);
+        };
+        if (browse->HefjaLeitR(QStringLiteral("Velja sjúkling"), query, *browseRoutine) == 0)
+            (*browseRoutine)(-1);
+    };
+    form->openPatientNumber = [] { return openPatient().number(); };
+    form->recentNames = [&main] {
+        QStringList names;
         if (auto *patients = main.findChild<PatientsController *>())
-            patients->showSearchWindow(std::move(routine));
+            for (const QString &item : patients->recent().items()) {
+                int number = 0;
+                QString name;
+                if (RecentPatients::parse(item, &number, &name))
+                    names << name;
+            }
+        return names;
+    };
+    // "Sækja": the patient opened in the main window (the open one closed first).
+    form->fetchPatient = [&main](int punique) {
+        if (openPatient().number() == punique)
+            return;
+        if (auto *patients = main.findChild<PatientsController *>())
+            patients->openPatientNumber(punique);
         else
             Show_info(kNotYetAvailable);
     };
-    form->openPatientNumber = [] { return openPatient().number(); };
     QObject::connect(&openPatient(), &OpenPatient::opened, form, [form] { form->nyrsjuk(); });
     QObject::connect(&openPatient(), &OpenPatient::closed, form, [form] { form->nyrsjuk(); });
     if (QAction *a = main.menuItem(QStringLiteral("M_dagur")))
