@@ -1,19 +1,26 @@
 // The booking dialog TDagbInnForm offscreen on the day window: a name typed and Enter searches
 // the register for it (a child takes the guardian's text), the waiting-list box and "Sjá
-// biðlista", "Sækja", Enter on the name already chosen, and a slot another workstation took
-// while the dialog was open (refused plainly, nothing overwritten).
+// biðlista", "Sækja", Enter on the name already chosen, a slot another workstation took while
+// the dialog was open (refused plainly, nothing overwritten); the waiting list's print and SMS.
 #include "diaryfixture.h"
 
+#include "diary/bookingchoice.h"
+#include "diary/ui/dagbokhooks.h"
 #include "diary/ui/daygrid.h"
 #include "diary/ui/tbidlistform.h"
 #include "diary/ui/tdagbinnform.h"
 #include "diary/ui/tdagbokform.h"
 #include "diary/waitinglist.h"
+#include "printing/printcapture.h"
+#include "printing/printsettings.h"
+#include "printing/ritvel.h"
+#include "printing/ui/tprentform.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -187,6 +194,53 @@ TEST_P(BookingDialog, ASlotTakenMeanwhileIsRefusedAndNothingOverwritten)
     EXPECT_EQ(r[0].text, QStringLiteral("Hin stöðin"));
     EXPECT_EQ(m_prompts->last(), refusedTakenText(QStringLiteral("09:00"))) << "the refusal is said";
     EXPECT_EQ(form->model()->index(4, 1).data().toString(), QStringLiteral("Gunnar Gunnarsson")) << "the day as it is";
+}
+
+TEST_P(BookingDialog, TheWaitingListPrintsAndTextsTheSelectedRow)
+{
+    const int p = addPatient({ QStringLiteral("Anna Jónsdóttir"), {}, {}, QStringLiteral("M: 690-1234") });
+    WaitingList list(data());
+    ASSERT_TRUE(list.Faera(p, today() - 3, QStringLiteral("Vill fyrr")));
+    PrinterSettings &printers = m_settings.printers();
+    printers.documents[size_t(SkjaPrentun)].setValue(QStringLiteral("Stýring"), QStringLiteral("4"));
+    const PrintEnvironment saved = ritvel().environment();
+    PrintEnvironment env;
+    env.settings = &printers;
+    env.programFolder = m_dir.path();
+    env.tempDir = m_dir.path();
+    env.printFolder = m_dir.path();
+    env.practitioners = &m_settings.practitioners();
+    ritvel().setEnvironment(env);
+    CapturingPrintTargets capture;
+
+    TBidListForm window(data(), form.get());
+    window.firstPractitioner = QStringLiteral("Jón Jónsson");
+    QString caption;
+    onShown<TPrentForm>([&caption](TPrentForm *w) {
+        caption = w->findChild<QLabel *>(QStringLiteral("L_titill"))->text();
+        part<QPushButton>(w, "B_skja")->click();
+    });
+    EXPECT_TRUE(window.prentalista());
+    EXPECT_EQ(caption, QStringLiteral("Útprentun biðlista"));
+    ASSERT_TRUE(capture.last());
+    const QStringList pages = capture.pageTexts();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Tannlæknir: Jón Jónsson")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Anna Jónsdóttir"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Vill fyrr")));
+    ritvel().setEnvironment(saved);
+
+    // "&Senda SMS ..." hands the row's patient and phones to the single-message window.
+    int texted = -1;
+    QString phones;
+    dagbokHooks().waitingListSms = [&](QWidget *, int uniq, const QString &ph) {
+        texted = uniq;
+        phones = ph;
+    };
+    part<QPushButton>(&window, "B_sms")->click();
+    dagbokHooks().waitingListSms = nullptr;
+    EXPECT_EQ(texted, p);
+    EXPECT_EQ(waitingListSmsNumber(phones, true), QStringLiteral("690-1234"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingDialog, ::testing::ValuesIn(diaryBackends()),

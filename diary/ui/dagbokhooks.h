@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace glimra {
 
 class TDagbokForm;
@@ -27,6 +29,9 @@ struct DagbokHooks {
     std::function<void(TDagbokForm &form)> syna;
     // "Biðlisti": the waiting list with choosing allowed.
     std::function<void(TDagbokForm &form)> waitingList;
+    // The waiting list's "&Senda SMS ...": the single-message window for a row's patient and
+    // phones (" Símar"), over the window parent.
+    std::function<void(QWidget *parent, int uniq, const QString &phones)> waitingListSms;
     // "Senda SMS": the reminders of the current day.
     std::function<void(TDagbokForm &form)> sendReminders;
 };

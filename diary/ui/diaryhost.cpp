@@ -120,6 +120,7 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
     // "Biðlisti": the waiting list with choosing allowed; the chosen patient is opened.
     dagbokHooks().waitingList = [&main, &data](TDagbokForm &on) {
         TBidListForm window(data, &on);
+        window.firstPractitioner = on.book().practitionerName(0);
         const int uniq = window.opna(true);
         if (uniq < 0 || openPatient().number() == uniq)
             return;

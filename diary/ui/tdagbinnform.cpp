@@ -265,6 +265,7 @@ void TDagbInnForm::sjaBidlistaClick()
     if (!m_data)
         return;
     TBidListForm window(*m_data, this);
+    window.firstPractitioner = firstPractitioner;
     const int chosen = window.opna(true);
     if (chosen >= 0) {
         m_uniq = chosen;

@@ -50,6 +50,8 @@ public:
     int opna(const diary::SlotOpening &opening, const diary::SchedulerConfig &config, const State &state);
     State state() const;
     int outcome() const { return m_outcome; }
+    // The name on the waiting list's printout.
+    QString firstPractitioner;
     // The name typed when the outcome is ChoosePatient.
     QString typedName() const;
 

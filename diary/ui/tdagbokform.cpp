@@ -480,6 +480,7 @@ void TDagbokForm::bookingDialog(
 {
     if (!m_bokun)
         m_bokun = new TDagbInnForm(&m_data, this);
+    m_bokun->firstPractitioner = m_book->practitionerName(0);
     TDagbInnForm::State s;
     s.uniq = uniq;
     s.name = name;

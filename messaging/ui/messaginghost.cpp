@@ -1,6 +1,7 @@
 #include "messaging/ui/messaginghost.h"
 
 #include "datastore/dataform.h"
+#include "diary/bookingchoice.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/tdagbokform.h"
 #include "foundation/seams.h"
@@ -115,6 +116,24 @@ void installMessaging(TMainform &main, TDataForm &data)
         const OpenPatientValues &v = openPatient().values();
         return Replace_variables(
             templ, v.number >= 0 ? Number_4(v.number) : QString(), templateSourcesFor(v, settings));
+    };
+    // The waiting list's "&Senda SMS ...": the row's first number, the templates filled with the
+    // row's patient (the one the message goes to), over the list.
+    dagbokHooks().waitingListSms = [&main, &data, &settings](QWidget *parent, int uniq, const QString &phones) {
+        const QAction *dash = main.menuItem(QStringLiteral("M_phonedash"));
+        const QString number = diary::waitingListSmsNumber(phones, dash && dash->isChecked());
+        OpenPatientValues v;
+        QString error;
+        if (!readOpenPatientValues(data, uniq, &v, &error))
+            v = OpenPatientValues();
+        auto *window = new TSendSMSForm(data, settings, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->patient = v.number >= 0 ? v.number : 0;
+        window->patientName = v.number >= 0 ? v.name : QString();
+        window->patientGsm = v.gsm;
+        window->sources = templateSourcesFor(v, settings);
+        window->opna(number, 1);
     };
     if (QMenu *menu = main.menu(QStringLiteral("M_sjuklingur"))) {
         auto *a = new QAction(QStringLiteral("&Senda stakt SMS-skeyti  ..."), menu);
