@@ -427,8 +427,10 @@ TEST_P(CardWindows, PaymentWithTheInsurersShare)
 {
     card->settings().trInnheimta = true;
     open(1, 10); // SÍ-almennt, a child: 75 %
+    // The minister's tariff comes from the insurer's tables, not the starter register.
+    sql(*data->dataStore(), QStringLiteral("UPDATE fee SET radherra = 4100 WHERE num = '0101'"));
     const qint32 tariff = card->adgerdaskra().radherraTaxti(QStringLiteral("0101"));
-    ASSERT_GT(tariff, 0);
+    ASSERT_EQ(tariff, 4100);
     seed({ line("0101", 9000, 255u << 16, 2) });
     page->button("B_greidsla")->click();
     TGreidslForm *g = card->greidslForm();

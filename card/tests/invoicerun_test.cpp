@@ -283,8 +283,8 @@ TEST(PostingFlags, KindCreditAndPractitioner)
 TEST(InvoiceRunMarks, OwnInvoiceMarksEveryUnpostedLineTechnicianInvoiceOnlyTechnicianWork)
 {
     std::vector<RecLine> lines;
-    auto add = [&lines](int num, int kind, qint32 rsum, bool bokf) {
-        RecLine r = recOf(kind, 0, 0, 3);
+    auto add = [&lines](int num, int kind, qint32 rsum, bool bokf, int feeClass = 0) {
+        RecLine r = recOf(kind, feeClass, 0, 3);
         r.num = num;
         r.rsum = rsum;
         r.bokf = bokf;
@@ -292,15 +292,16 @@ TEST(InvoiceRunMarks, OwnInvoiceMarksEveryUnpostedLineTechnicianInvoiceOnlyTechn
         lines.push_back(r);
     };
     add(1, LinaAdgerd, 5000, false);
-    add(2, LinaTannsmidi, 3000, false);
+    add(2, LinaTannsmidi, 3000, false, 1); // not yet claimed from the insurer
     add(3, LinaGreidsla, 2000, false);
     add(4, LinaAdgerd, 900, true);
     add(5, LinaKostnadur, 100, false);
+    add(6, LinaTannsmidi, 800, false); // fee class 0: not the technician invoice's
     struct Case {
         InvoiceRun run;
         int marked;
-    } cases[] = { { InvoiceRun::Eiginn, 4 }, { InvoiceRun::Sundurlidun, 4 }, { InvoiceRun::Kreditnota, 4 },
-        { InvoiceRun::Kvittun, 4 }, { InvoiceRun::Tannsmidi, 1 } };
+    } cases[] = { { InvoiceRun::Eiginn, 5 }, { InvoiceRun::Sundurlidun, 5 }, { InvoiceRun::Kreditnota, 5 },
+        { InvoiceRun::Kvittun, 5 }, { InvoiceRun::Tannsmidi, 1 } };
     for (const Case &c : cases) {
         Kort k;
         k.load(7, lines, 3);
