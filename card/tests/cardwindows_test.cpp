@@ -14,6 +14,7 @@
 #include "card/ui/tltextiform.h"
 #include "foundation/dates.h"
 #include "foundation/texthelpers.h"
+#include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
 #include "testsupport/fakes.h"
 
@@ -502,6 +503,13 @@ TEST_P(CardWindows, PaymentRefusalsAndAZeroPayment)
     EXPECT_FALSE(g->geyma());
     EXPECT_EQ(prompts.last(), u8("Það vantar tannlækni"));
     EXPECT_EQ(card->kort().KortaLinuFjoldi(), 1);
+    // The date is picked: a click on the date box opens the picker.
+    QTest::mouseClick(g->field("Dags"), Qt::LeftButton);
+    auto *picker = g->findChild<TDateInput *>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Dagsetning Greiðslu"));
+    picker->hide();
 }
 
 TEST_P(CardWindows, InvoiceRunFindItAgainAndCreditIt)

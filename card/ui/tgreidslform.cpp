@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "foundation/seams.h"
 #include "foundation/texthelpers.h"
+#include "foundation/ui/tdateinput.h"
 #include "foundation/ui/windowplacement.h"
 #include "patients/openpatient.h"
 
@@ -296,8 +297,26 @@ void TGreidslForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+bool TGreidslForm::datePicker(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
+            || key == Qt::Key_Escape)
+            return false;
+    } else if (event->type() != QEvent::MouseButtonPress) {
+        return false;
+    }
+    if (!m_picker)
+        m_picker = new TDateInput(this);
+    m_picker->opna(m_dags, tr8("Dagsetning Greiðslu"));
+    return true;
+}
+
 bool TGreidslForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_dags && datePicker(event))
+        return true;
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *k = static_cast<QKeyEvent *>(event);

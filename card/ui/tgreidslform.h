@@ -16,6 +16,7 @@ class QPushButton;
 namespace glimra {
 
 class CardController;
+class TDateInput;
 
 // "Upphæð er 0.   Er það í lagi?"
 extern const char *const kUpphaedNull;
@@ -52,7 +53,11 @@ private:
     void fill(int percent);
     void showWindow(QWidget *focus);
 
+    // The date box opens the date picker on a click or any key but Enter, Tab and Esc.
+    bool datePicker(QEvent *event);
+
     CardController &m_card;
+    TDateInput *m_picker = nullptr;
     QLineEdit *m_dags, *m_texti, *m_upph, *m_tr, *m_trpr;
     QLabel *m_trLabel, *m_trprLabel;
     QComboBox *m_tegund, *m_laeknir;
