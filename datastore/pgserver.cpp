@@ -406,8 +406,7 @@ std::unique_ptr<Store> Store::openServer(const StoreLocation &where, Folder fold
 Store::BeginResult Store::beginOnDriver(bool exclusive, QString *error)
 {
     QSqlDatabase db = database();
-    for (QSqlQuery *q : std::as_const(m_cache))
-        q->finish();
+    finishStatements();
     if (!db.transaction()) {
         const QSqlError e = db.lastError();
         if (error)
@@ -436,8 +435,7 @@ Store::BeginResult Store::beginOnDriver(bool exclusive, QString *error)
 
 bool Store::commitOnDriver(QString *error)
 {
-    for (QSqlQuery *q : std::as_const(m_cache))
-        q->finish();
+    finishStatements();
     QSqlDatabase db = database();
     m_inTransaction = false;
     if (db.commit())

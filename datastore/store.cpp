@@ -110,9 +110,7 @@ std::unique_ptr<Store> Store::open(const StoreLocation &where, Folder folder, Op
 
 Store::~Store()
 {
-    for (QSqlQuery *q : std::as_const(m_cache))
-        delete q;
-    m_cache.clear();
+    dropStatements();
     if (!m_connection.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -235,6 +233,31 @@ std::shared_ptr<const TablePlan> Store::tablePlan(
     cols << tail;
     whole << tail;
     p->selectPos << int(def.fields.size()) << int(def.fields.size()) + 1;
+    // The catalogue's type decides each slot; the row id and version are whole numbers.
+    auto kindOf = [&def](int pos) {
+        if (pos >= def.fields.size())
+            return SlotKind::Int64;
+        switch (def.fields[pos].type) {
+        case FieldType::Integer:
+        case FieldType::Short:
+        case FieldType::AutoInc:
+        case FieldType::Logical:
+            return SlotKind::Int32;
+        case FieldType::Float:
+            return SlotKind::Real;
+        case FieldType::Text:
+        case FieldType::Memo:
+            return SlotKind::Text;
+        case FieldType::Bytes:
+        case FieldType::Blob:
+            return SlotKind::Bytes;
+        }
+        return SlotKind::Any;
+    };
+    for (const int pos : std::as_const(p->selectPos))
+        p->selectKinds.push_back(kindOf(pos));
+    for (int pos = 0; pos < def.fields.size() + 2; ++pos)
+        p->wholeKinds.push_back(kindOf(pos));
     p->slotOf.assign(def.fields.size() + 2, -1);
     for (int c = 0; c < p->selectPos.size(); ++c)
         p->slotOf[size_t(p->selectPos[c])] = c;
@@ -257,9 +280,25 @@ void Store::schemaChanged()
     m_columns.clear();
     m_plans.clear();
     m_knownTables.clear();
+    dropStatements();
+}
+
+void Store::finishStatements()
+{
+    for (QSqlQuery *q : std::as_const(m_cache))
+        q->finish();
+    for (EngineStatement *s : std::as_const(m_statements))
+        s->finish();
+}
+
+void Store::dropStatements()
+{
     for (QSqlQuery *q : std::as_const(m_cache))
         delete q;
     m_cache.clear();
+    for (EngineStatement *s : std::as_const(m_statements))
+        delete s;
+    m_statements.clear();
 }
 
 bool Store::createTable(const TableDef &def, const CreateOptions &options, QString *error)
@@ -311,8 +350,7 @@ bool Store::commit(QString *error)
         return true;
     if (m_dialect->driverTransactions())
         return commitOnDriver(error);
-    for (QSqlQuery *q : std::as_const(m_cache))
-        q->finish();
+    finishStatements();
     QSqlQuery *q = prepared(m_dialect->commitUnit(), error);
     if (!q)
         return false;
@@ -332,8 +370,7 @@ void Store::rollback()
 {
     if (!m_inTransaction)
         return;
-    for (QSqlQuery *q : std::as_const(m_cache))
-        q->finish();
+    finishStatements();
     QSqlDatabase db = database();
     QSqlQuery(db).exec(m_dialect->rollbackUnit());
     m_inTransaction = false;
@@ -363,6 +400,25 @@ QSqlQuery *Store::prepared(const QString &sql, QString *error)
     }
     m_cache.insert(sql, q);
     return q;
+}
+
+EngineStatement *Store::statement(const QString &sql, QString *error)
+{
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd())
+        return it.value();
+    QSqlError e;
+    std::unique_ptr<EngineStatement> s = m_location.backend == Backend::SQLite
+        ? prepareSqliteStatement(database(), sql, &e)
+        : prepareDriverStatement(database(), sql, &e);
+    if (!s) {
+        if (error)
+            *error = describe(e);
+        return nullptr;
+    }
+    EngineStatement *kept = s.release();
+    m_statements.insert(sql, kept);
+    return kept;
 }
 
 bool Store::exec(const QString &sql, const QVariantList &values, QString *error, QList<QVariantList> *rows)

@@ -3,6 +3,7 @@
 // database), its units of work and prepared statements, and the aliases that name stores.
 #include "datastore/catalogue.h"
 #include "datastore/dialect.h"
+#include "datastore/statement.h"
 
 #include <QHash>
 #include <QMap>
@@ -39,6 +40,8 @@ struct TablePlan {
     QString select; // "SELECT <fields to read>,rowid,version FROM <table>"
     QString selectWhole; // the same with every field but blobs
     QList<int> selectPos; // record position of each column of select
+    std::vector<SlotKind> selectKinds; // how each column of select is kept
+    std::vector<SlotKind> wholeKinds; // how each column of selectWhole is kept
     std::vector<int> slotOf; // per record position (fields, rowid, version): column of select or -1
     std::vector<bool> readMask; // per catalogue field: comes with every read
     std::vector<bool> present; // per catalogue field: the store's table has it
@@ -87,6 +90,9 @@ public:
     // A prepared statement for this SQL text, cached for the connection's life. Bind with
     // bindValue(i, v) and exec(). nullptr with *error on failure.
     QSqlQuery *prepared(const QString &sql, QString *error);
+    // The engine's read statement for this SQL text, cached for the connection's life: each row
+    // read straight into typed slots (statement.h). nullptr with *error on failure.
+    EngineStatement *statement(const QString &sql, QString *error);
     // Prepares (cached), binds in order and runs. *rows gets the rows when the statement gives some.
     bool exec(const QString &sql, const QVariantList &values, QString *error, QList<QVariantList> *rows = nullptr);
     // Runs an unprepared statement (schema statements).
@@ -131,6 +137,11 @@ private:
     int m_busyTimeoutMs = 5000;
     int m_openTables = 0;
     QHash<QString, QSqlQuery *> m_cache;
+    QHash<QString, EngineStatement *> m_statements;
+    // Ends the run of every cached statement (before a unit begins or ends).
+    void finishStatements();
+    // Drops every cached statement (a schema change, the connection closing).
+    void dropStatements();
 };
 
 // The aliases of the running process: a name bound to a store.

@@ -73,25 +73,25 @@ bool Table::fetch(Fetch f, std::vector<Row> *out)
     if (skip)
         binds.append(f.offset);
     QString err;
-    QSqlQuery *q = m_openStore->prepared(*sql, &err);
+    EngineStatement *q = m_openStore->statement(*sql, &err);
     if (!q)
         return readFailed(err);
     for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds[i]);
+        q->bind(i, binds[i]);
     if (!q->exec()) {
         err = m_openStore->describe(q->lastError());
         q->finish();
         return readFailed(err);
     }
-    const int n = f.wholeRecord ? int(m_def->fields.size()) + 2 : int(m_plan->selectPos.size());
+    // Each value straight from the statement into its slot, in the type the catalogue gives it.
+    const std::vector<SlotKind> &kinds = f.wholeRecord ? m_plan->wholeKinds : m_plan->selectKinds;
+    const int n = int(kinds.size());
     out->reserve(size_t(f.limit < 4096 ? f.limit : 4096));
     while (q->next()) {
         out->emplace_back();
         Row &r = out->back();
         r.values.resize(n);
-        QVariant *v = r.values.data();
-        for (int i = 0; i < n; ++i)
-            v[i] = q->value(i);
+        q->readRow(kinds.data(), n, r.values.data());
         r.compact = !f.wholeRecord;
         if (f.wholeRecord) {
             r.loaded.assign(m_def->fields.size(), false);
@@ -496,13 +496,41 @@ QVariant Table::rawValue(int column) const
     return cellOf(*r, column);
 }
 
+namespace {
+// The field positions last asked for, by the name's own text storage: the program asks with its
+// field-name constants (datastore/fields.h), the same storage on every row, so a hit costs a
+// pointer and a short compare instead of hashing the name. A hit is trusted only when the
+// catalogue's field at that position has exactly this name, so a reused storage never misleads.
+struct FastField {
+    const TableDef *def = nullptr;
+    const QChar *text = nullptr;
+    int pos = -1;
+};
+thread_local FastField t_fastFields[128];
+
+FastField &fastSlot(const TableDef *def, const QString &name)
+{
+    const quintptr h = (quintptr(name.constData()) >> 4) ^ (quintptr(def) >> 6);
+    return t_fastFields[h % 128];
+}
+} // namespace
+
 int Table::fieldPos(const QString &name) const
 {
+    FastField &fast = fastSlot(m_def, name);
+    if (m_def && fast.def == m_def && fast.text == name.constData() && fast.pos < m_def->fields.size()
+        && m_def->fields[fast.pos].name == name)
+        return fast.pos;
     auto it = m_fieldCache.constFind(name);
-    if (it != m_fieldCache.constEnd())
-        return it.value();
-    const int i = m_def ? m_def->fieldIndex(name) : -1;
-    m_fieldCache.insert(name, i);
+    int i = -1;
+    if (it != m_fieldCache.constEnd()) {
+        i = it.value();
+    } else {
+        i = m_def ? m_def->fieldIndex(name) : -1;
+        m_fieldCache.insert(name, i);
+    }
+    if (i >= 0 && m_def->fields[i].name == name)
+        fast = { m_def, name.constData(), i };
     return i;
 }
 

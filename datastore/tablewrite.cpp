@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace glimra {
 
@@ -141,8 +142,9 @@ bool Table::saveBlobToFile(const QString &field, const QString &path, QString *e
     const QByteArray data = value(field).toByteArray();
     if (m_failed)
         return fail(m_lastError, error); // the blob could not be read
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+    // Written under a temporary name and put in place whole: a kill leaves the old file or the new.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         return fail(tr8("Gat ekki skrifað skrána %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()), error);
     return true;
 }

@@ -9,6 +9,9 @@ build="${GLIMRA_BUILD_DIR:-build}"
 # Compiler-cache entries are keyed on paths relative to the checkout, so another clone or
 # worktree of the project reuses them.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# Nor on the build folder's own path (it is only written into the debug information), so the
+# build folders of several worktrees share entries too.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLIMRA_WERROR="${GLIMRA_WERROR:-ON}" ${GLIMRA_CMAKE_ARGS:-} > "$build.configure.log" 2>&1 \

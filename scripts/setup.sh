@@ -11,6 +11,7 @@ packages=(
   libicu-dev libsimpleini-dev pxlib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core poppler-utils
+  openssl
 )
 
 missing=()

@@ -9,6 +9,18 @@ QObject *findNamed(QObject *root, const QString &name)
         return root;
     return root->findChild<QObject *>(name);
 }
+
+// Whether the store already holds this value under key, as it reads back. A value written again
+// unchanged would still mark the store changed and write the file with a disk sync on every exit.
+bool holds(const QSettings &s, const QString &key, const QVariant &value)
+{
+    if (!s.contains(key))
+        return false;
+    QVariant stored = s.value(key);
+    if (stored.metaType() != value.metaType() && !stored.convert(value.metaType()))
+        return false;
+    return stored == value;
+}
 } // namespace
 
 ComponentStore::ComponentStore()
@@ -50,7 +62,9 @@ void ComponentStore::save(QObject *root, const QString &section, const QStringLi
         QObject *obj = findNamed(root, entry.left(dot));
         if (!obj)
             continue;
-        m_settings->setValue(entry, obj->property(entry.mid(dot + 1).toLatin1().constData()));
+        const QVariant v = obj->property(entry.mid(dot + 1).toLatin1().constData());
+        if (!holds(*m_settings, entry, v))
+            m_settings->setValue(entry, v);
     }
     m_settings->endGroup();
     m_settings->sync();
@@ -63,7 +77,9 @@ QVariant ComponentStore::value(const QString &section, const QString &name, cons
 
 void ComponentStore::setValue(const QString &section, const QString &name, const QVariant &value)
 {
-    m_settings->setValue(section + QLatin1Char('/') + name, value);
+    const QString key = section + QLatin1Char('/') + name;
+    if (!holds(*m_settings, key, value))
+        m_settings->setValue(key, value);
 }
 
 } // namespace glimra

@@ -33,15 +33,15 @@ const QString kUtility
 const QString kPasswordText
     = QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText");
 
-struct OpSpec {
+struct OperationShape {
     const char *name;
     const char *params; // one letter per parameter: s string, i integer, d date-time
     QList<const char *> names;
     const char *result;
 };
-const QList<OpSpec> &ops()
+const QList<OperationShape> &ops()
 {
-    static const QList<OpSpec> list = {
+    static const QList<OperationShape> list = {
         { "fagreidsluskjal", "si", { "sendandi", "radnumer_greidslu" }, "FaGreidsluSkjalType" },
         { "vistaskjal", "siss", { "sendandi", "tegundskjals", "tegundvistunar", "skjal" }, "VistaSkjalType" },
         { "greidsluthatttaka", "sssdssissi",
@@ -55,9 +55,9 @@ const QList<OpSpec> &ops()
     };
     return list;
 }
-const OpSpec *findOp(const QString &name)
+const OperationShape *findOp(const QString &name)
 {
-    for (const OpSpec &op : ops())
+    for (const OperationShape &op : ops())
         if (name == QLatin1String(op.name))
             return &op;
     return nullptr;
@@ -534,8 +534,8 @@ QString FakeSiService::readEnvelope(FakeSiRequest &request) const
     const Node &op = body->children[0];
     if (op.ns != kTns)
         return QStringLiteral("the operation's element is in namespace \"%1\", not \"%2\"").arg(op.ns, kTns);
-    const OpSpec *spec = findOp(op.name);
-    if (!spec)
+    const OperationShape *shape = findOp(op.name);
+    if (!shape)
         return QStringLiteral("no such operation: ") + op.name;
     request.operation = op.name;
     for (const Node &p : op.children) {
@@ -553,16 +553,16 @@ QString FakeSiService::readEnvelope(FakeSiRequest &request) const
 
 QString FakeSiService::checkParameters(FakeSiRequest &request) const
 {
-    const OpSpec *spec = findOp(request.operation);
+    const OperationShape *shape = findOp(request.operation);
     QStringList expected;
-    for (const char *n : spec->names)
+    for (const char *n : shape->names)
         expected << QString::fromLatin1(n);
     if (request.paramNames != expected)
         return QStringLiteral("parameters %1; expected %2")
             .arg(request.paramNames.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const QString v = request.params.value(expected[i]);
-        const char type = spec->params[i];
+        const char type = shape->params[i];
         if (type == 'i' && !isInt(v))
             return QStringLiteral("%1 is not an xs:int: \"%2\"").arg(expected[i], v);
         if (type == 'd' && !isLocalDateTime(v))
@@ -576,7 +576,7 @@ QString FakeSiService::checkParameters(FakeSiRequest &request) const
 FakeSiService::Answer FakeSiService::answerOperation(FakeSiRequest &request)
 {
     const QString op = request.operation;
-    const OpSpec *spec = findOp(op);
+    const OperationShape *shape = findOp(op);
     const auto p = [&](const char *name) { return request.params.value(QString::fromLatin1(name)); };
     QList<Field> fields;
     auto add = [&](const char *name, const QString &value) {
@@ -658,7 +658,7 @@ FakeSiService::Answer FakeSiService::answerOperation(FakeSiRequest &request)
     w.writeStartElement(kEnv, QStringLiteral("Body"));
     w.writeNamespace(kTns, QStringLiteral("ns2"));
     w.writeStartElement(kTns, op + QStringLiteral("Response"));
-    w.writeStartElement(QString::fromLatin1(spec->result));
+    w.writeStartElement(QString::fromLatin1(shape->result));
     for (const Field &f : std::as_const(fields))
         writeField(w, f);
     w.writeEndElement();

@@ -207,6 +207,9 @@ bool Generator::writeEnd(QString *error)
         rows << QVariantList { b.dags, b.slot, b.uniq, b.flags, b.len, b.text, b.gefid };
     if (!write(QStringLiteral("dagbok.DB"), rows))
         return false;
+    // The book's change stamp: one record, which every later change of the book raises.
+    if (!write(QStringLiteral("DiaryStamp.DB"), { QVariantList { qint64(1) } }))
+        return false;
 
     rows.clear();
     for (const WaitEntry &e : m_maker->waiting())

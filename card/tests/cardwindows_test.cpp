@@ -45,9 +45,8 @@ protected:
     {
         CardBackend::SetUp();
         QString err;
-        ASSERT_TRUE(fyllaByrjunargogn(tenging,
-            QDir(qEnvironmentVariable("GLIMRA_SOURCE_DIR")).filePath(QStringLiteral("resources/program/resources")),
-            nullptr, &err))
+        ASSERT_TRUE(fyllaByrjunargogn(
+            tenging, QDir(test::sourceDir()).filePath(QStringLiteral("resources/program/resources")), nullptr, &err))
             << err.toStdString();
         main = std::make_unique<QWidget>();
         main->resize(1100, 700);

@@ -759,6 +759,81 @@ TEST_P(EngineTest, UnitOfWorkIsAllOrNothing)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
+// A read gives each field in its own type straight from the statement: whole numbers, reals,
+// logicals, Icelandic text, raw bytes; a field never set reads as empty, and a read list and the
+// whole record give the same values.
+TEST_P(EngineTest, ReadsEveryFieldInItsOwnType)
+{
+    QString err;
+    Table p(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(p.open(&err)) << err.toStdString();
+    ASSERT_TRUE(p.append(&err));
+    p.setValue(QStringLiteral("punique"), 7);
+    p.setValue(QStringLiteral("name"), QStringLiteral("Þórður Ævarsson Öðlingur"));
+    p.setValue(QStringLiteral("kost"), 1234.5);
+    p.setValue(QStringLiteral("rec_duration"), -3);
+    p.setValue(QStringLiteral("gender"), QByteArray("\x02", 1));
+    ASSERT_TRUE(p.post(&err)) << err.toStdString();
+    p.close();
+    Table r(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
+    ASSERT_TRUE(r.open(&err)) << err.toStdString();
+    ASSERT_TRUE(r.append(&err));
+    r.setValue(QStringLiteral("punique"), 7);
+    r.setValue(QStringLiteral("num"), 1);
+    r.setValue(QStringLiteral("rsum"), 2147483647);
+    r.setValue(QStringLiteral("flagsb"), QByteArray("\x00\xFF\x01\x80\0\0\0\x7F", 8));
+    r.setValue(QStringLiteral("marked"), true);
+    ASSERT_TRUE(r.post(&err)) << err.toStdString();
+    r.close();
+
+    for (const bool readList : { false, true }) {
+        SCOPED_TRACE(readList ? "read list" : "whole record");
+        Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+        if (readList)
+            t.setFieldsToRead({ QStringLiteral("name"), QStringLiteral("kost"), QStringLiteral("rec_duration"),
+                QStringLiteral("gender"), QStringLiteral("address0"), QStringLiteral("last_date") });
+        ASSERT_TRUE(t.open(&err)) << err.toStdString();
+        ASSERT_TRUE(t.findKey({ 7 }));
+        EXPECT_EQ(t.value(QStringLiteral("name")).typeId(), QMetaType::QString);
+        EXPECT_EQ(t.text(QStringLiteral("name")), QStringLiteral("Þórður Ævarsson Öðlingur"));
+        EXPECT_EQ(t.value(QStringLiteral("kost")).typeId(), QMetaType::Double);
+        EXPECT_DOUBLE_EQ(t.number(QStringLiteral("kost")), 1234.5);
+        EXPECT_EQ(t.value(QStringLiteral("rec_duration")).typeId(), QMetaType::Int);
+        EXPECT_EQ(t.integer(QStringLiteral("rec_duration")), -3);
+        EXPECT_EQ(t.bytes(QStringLiteral("gender")), QByteArray("\x02", 1));
+        EXPECT_TRUE(t.isNull(QStringLiteral("address0")));
+        EXPECT_EQ(t.text(QStringLiteral("address0")), QString());
+        EXPECT_EQ(t.integer(QStringLiteral("last_date")), 0);
+        EXPECT_FALSE(t.failed());
+    }
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("rec.db"));
+    ASSERT_TRUE(t.open(&err)) << err.toStdString();
+    ASSERT_TRUE(t.findKey({ 7, 1 }));
+    EXPECT_EQ(t.integer(QStringLiteral("rsum")), 2147483647);
+    EXPECT_EQ(t.value(QStringLiteral("marked")).typeId(), QMetaType::Bool);
+    EXPECT_TRUE(t.logical(QStringLiteral("marked")));
+    EXPECT_FALSE(t.logical(QStringLiteral("TR")));
+    EXPECT_EQ(t.bytes(QStringLiteral("flagsb")), QByteArray("\x00\xFF\x01\x80\0\0\0\x7F", 8));
+}
+
+// A field asked for by a name in any storage, freed and made anew between the asks (so that a new
+// name may sit where an old one was), or in another case, reads its own value.
+TEST_P(EngineTest, FieldsAskedByAnyNameReadTheirOwnValue)
+{
+    addPatient(1, QStringLiteral("Anna"), QStringLiteral("0101302989"));
+    Table t(&session, QStringLiteral("VORP"), QStringLiteral("Patient.DB"));
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.first());
+    const QString name = QStringLiteral("name");
+    for (int round = 0; round < 50; ++round) {
+        EXPECT_EQ(t.text(QString::fromLatin1("name")), QStringLiteral("Anna"));
+        EXPECT_EQ(t.text(QString::fromLatin1("id")), QStringLiteral("0101302989"));
+        EXPECT_EQ(t.integer(QString::fromLatin1("punique")), 1);
+        EXPECT_EQ(t.text(QString::fromLatin1("NAME")), QStringLiteral("Anna"));
+        EXPECT_EQ(t.text(name), QStringLiteral("Anna"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EngineTest, ::testing::ValuesIn(testBackends()),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
 

@@ -25,7 +25,12 @@ namespace glimra {
 
 LookupController::LookupController(
     TDataForm &data, PatientsController &patients, PatientsHost &host, Environment env, QObject *parent)
-    : QObject(parent), m_data(data), m_patients(patients), m_host(host), m_env(std::move(env))
+    : QObject(parent),
+      m_data(data),
+      m_patients(patients),
+      m_patientsAlive(&patients),
+      m_host(host),
+      m_env(std::move(env))
 {
     QWidget *win = host.window();
     m_search = new TThjSkrLeit(win);
@@ -75,6 +80,8 @@ LookupController::LookupController(
 
 LookupController::~LookupController()
 {
+    if (!m_patientsAlive)
+        return;
     PatientHooks &hooks = m_patients.patient().hooks();
     hooks.showFamily = nullptr;
     hooks.lastRegistryLookup = nullptr;

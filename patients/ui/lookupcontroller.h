@@ -7,6 +7,7 @@
 #include "patients/registrylookup.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 namespace glimra {
@@ -70,6 +71,9 @@ private:
 
     TDataForm &m_data;
     PatientsController &m_patients;
+    // The register may be taken down before this (both are children of the main window): the
+    // hooks are only cleared while it is there.
+    QPointer<PatientsController> m_patientsAlive;
     PatientsHost &m_host;
     Environment m_env;
     // Windows of the host's window (owned by it).

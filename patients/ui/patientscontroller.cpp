@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -285,9 +286,9 @@ void PatientsController::loadPicture(int punique)
     if (!jpeg.isEmpty()) {
         const QString temp = m_host.tempDir();
         if (!temp.isEmpty() && Ensure_folder(temp)) {
-            QFile f(QDir(temp).filePath(QStringLiteral("stofnmynd.jpg")));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(jpeg);
+            QSaveFile f(QDir(temp).filePath(QStringLiteral("stofnmynd.jpg")));
+            if (f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size())
+                f.commit();
         }
         image.loadFromData(jpeg);
         if (image.height() <= 0) {
@@ -568,8 +569,9 @@ void PatientsController::savePictureAs()
         pictureFileName(m_patient.number(), m_patient.values().name), QStringLiteral("JPEG myndir (*.jpg)"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(glimra::loadPicture(m_data, m_patient.number())) < 0)
+    // Put in place whole: a kill while writing leaves the old file or the new one.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(glimra::loadPicture(m_data, m_patient.number())) < 0 || !f.commit())
         Show_error(QStringLiteral("Villa: ") + f.errorString());
 }
 
