@@ -8,7 +8,12 @@
 //   CardStore  one new procedure line stored (one unit of work: the patient's row dated, the line
 //              numbered above every number used, appended) and the card read again, beside the
 //              bare transaction doing the same writes and the bare read of the card
+//   InvoiceRun an own invoice of 20 unposted lines: the lines checked against the store, the next
+//              invoice number taken, a posting per line and the lines marked posted in one unit of
+//              work, and the card read again; beside the bare transaction doing the same reads and
+//              writes (UPDATE … RETURNING for the number) and the bare read of the card
 #include "card/cardstore.h"
+#include "card/invoicerun.h"
 #include "card/ui/cardcontroller.h"
 #include "card/ui/kortpage.h"
 #include "chart/tooth/gagnatenging.h"
@@ -280,12 +285,131 @@ void BM_CardStore_Bare(benchmark::State &state)
     }
 }
 
+// The run's lines: the first 20 unposted lines of the long card; undone between iterations.
+std::vector<RecLine> unpostedLines(Practice &p, int punique, int count)
+{
+    std::vector<RecLine> rows, out;
+    QString err;
+    lesaKortLinur(p.tenging, punique, &rows, &err);
+    for (const RecLine &r : rows)
+        if (!r.bokf && int(out.size()) < count)
+            out.push_back(r);
+    return out;
+}
+struct RunUndo {
+    int counter = 0;
+    int lastSer = 0;
+};
+RunUndo runUndo(Practice &p)
+{
+    QList<QVariantList> rows;
+    QString err;
+    p.data->dataStore()->exec(
+        QStringLiteral("SELECT notunr, (SELECT COALESCE(MAX(Ser), 0) FROM faerslur) FROM puniq"), {}, &err, &rows);
+    return { rows.value(0).value(0).toInt(), rows.value(0).value(1).toInt() };
+}
+void undoRun(Practice &p, int punique, const std::vector<RecLine> &lines, const RunUndo &u)
+{
+    QString err;
+    Store *s = p.data->dataStore();
+    for (const RecLine &l : lines)
+        s->exec(QStringLiteral("UPDATE rec SET bokf = 0 WHERE punique = ? AND num = ?"), { punique, l.num }, &err);
+    s->exec(QStringLiteral("DELETE FROM faerslur WHERE Ser > ?"), { u.lastSer }, &err);
+    s->exec(QStringLiteral("UPDATE puniq SET notunr = ?"), { u.counter }, &err);
+}
+
+void BM_InvoiceRun_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    const int punique = p->longCards.front();
+    OpenPatientValues v;
+    v.number = punique;
+    p->card->patientOpened(v);
+    p->data->Set_invoice_number(std::max(p->data->Next_invoice_number(false), 1001), true);
+    const RunUndo before = runUndo(*p);
+    const std::vector<RecLine> lines = unpostedLines(*p, punique, 20);
+    const TakeInvoiceNumber take = invoiceNumbersOf(*p->data);
+    for (auto _ : state) {
+        InvoiceRunDone done;
+        CardWriteError e;
+        if (!numberAndPost(p->tenging, punique, InvoiceRun::Eiginn, lines, 45500, 3, take, &done, &e)) {
+            state.SkipWithError(e.message.toUtf8().constData());
+            break;
+        }
+        p->card->lesaKort();
+        state.PauseTiming();
+        undoRun(*p, punique, lines, before);
+        state.ResumeTiming();
+    }
+}
+
+void BM_InvoiceRun_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    const int punique = p->longCards.front();
+    p->data->Set_invoice_number(std::max(p->data->Next_invoice_number(false), 1001), true);
+    const RunUndo before = runUndo(*p);
+    const std::vector<RecLine> lines = unpostedLines(*p, punique, 20);
+    QSqlDatabase db = p->data->dataStore()->database();
+    QSqlQuery begin(db), commit(db), check(db), number(db), posted(db), posting(db), read(db);
+    begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+    commit.prepare(QStringLiteral("COMMIT"));
+    check.prepare(QStringLiteral("SELECT rsum, flags, bokf FROM rec WHERE punique = ? AND num = ?"));
+    number.prepare(QStringLiteral("UPDATE puniq SET notunr = notunr + 1 WHERE notunr > 0 RETURNING notunr - 1"));
+    posted.prepare(QStringLiteral("UPDATE rec SET bokf = 1 WHERE punique = ? AND num = ?"));
+    posting.prepare(
+        QStringLiteral("INSERT INTO faerslur (Dags, Uniq, Lina, Flags, Upph, numer) VALUES (?, ?, ?, ?, ?, ?)"));
+    read.prepare(QString::fromLatin1(kBareSelect));
+    std::vector<BareLine> card;
+    for (auto _ : state) {
+        begin.exec();
+        for (const RecLine &l : lines) {
+            check.bindValue(0, punique);
+            check.bindValue(1, l.num);
+            check.exec();
+            check.next();
+            benchmark::DoNotOptimize(check.value(0).toInt() == l.rsum && !check.value(2).toBool());
+            check.finish();
+        }
+        number.exec();
+        number.next();
+        const int n = number.value(0).toInt();
+        number.finish();
+        for (const RecLine &l : lines) {
+            posted.bindValue(0, punique);
+            posted.bindValue(1, l.num);
+            posted.exec();
+            posting.bindValue(0, 45500);
+            posting.bindValue(1, punique);
+            posting.bindValue(2, l.num);
+            posting.bindValue(3, qint32(postingFlags(l, false, 3)));
+            posting.bindValue(4, l.kostn() - l.greitt());
+            posting.bindValue(5, n);
+            posting.exec();
+        }
+        if (!commit.exec()) {
+            state.SkipWithError(commit.lastError().text().toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(bareRead(read, punique, &card));
+        state.PauseTiming();
+        undoRun(*p, punique, lines, before);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_CardOpen_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardOpen_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardStore_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardStore_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceRun_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceRun_Bare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,7 @@
 //
 //   cardHooks().komur = [] { ... };      // the appointment book: "Komur"
 #include "card/cardmodel.h"
+#include "card/invoicerun.h"
 #include "chart/tooth/gagnatenging.h"
 
 #include <QHash>
@@ -33,6 +34,10 @@ struct CardHooks {
     std::function<void(int num)> lesaGreidslu; // double click on a payment line
     // ---- Printing: by the key of printMenuItems() ---------------------------------------------
     QHash<QString, std::function<void()>> prenta;
+    // The printing of an invoice run that has been numbered and posted (or is a reprint): the run,
+    // its title, number and caption, and the lines in card order. Registered by the invoice
+    // printing; until then the run says what it posted.
+    std::function<void(InvoiceRun run, const InvoiceRunDone &done, const std::vector<RecLine> &lines)> prentaReikning;
     // ---- The appointment book ----------------------------------------------------------------------
     std::function<void()> komur; // "Komur"
     std::function<void()> innkall; // "Innkall"

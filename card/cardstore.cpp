@@ -26,6 +26,15 @@ const char *const kEkkiOpinn = "Gagnagrunnur er ekki opinn.";
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
 
+QString rtrim(QString s)
+{
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
 RecLine readRec(const Table &r)
 {
     RecLine l;
@@ -44,14 +53,6 @@ RecLine readRec(const Table &r)
     return l;
 }
 
-QString rtrim(QString s)
-{
-    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
-        s.chop(1);
-    return s;
-}
-
-// The stored line is still what the card read (the extra-text bit aside: the text window sets it).
 bool sameAsLoaded(const RecLine &stored, const RecLine &loaded)
 {
     RecLine a = stored, b = loaded;
@@ -64,6 +65,8 @@ bool sameAsLoaded(const RecLine &stored, const RecLine &loaded)
     a.marked = b.marked = false;
     return a == b;
 }
+
+namespace {
 
 class Writer {
 public:

@@ -22,6 +22,8 @@
 
 namespace glimra {
 
+class Table;
+
 // "Of margar línur í korti!" — the card cannot take another line number (32-bit line numbers).
 extern const char *const kOfMargarLinur;
 // "Það er búið að bókfæra þessa línu!"
@@ -40,6 +42,12 @@ struct CardWriteError {
     QString message;
     bool reload = false; // the store differs from the card in memory
 };
+
+// A rec.db row as the card keeps it (the table's current record).
+RecLine readRec(const Table &r);
+// The stored line is still what the card read (the extra-text bit and the mark aside: the text
+// window sets the one, the other lives in memory only).
+bool sameAsLoaded(const RecLine &stored, const RecLine &loaded);
 
 // Reads every line of the patient in line-number order. False with *villa when the store could
 // not be read (never an empty card for a read that failed).

@@ -8,13 +8,18 @@
 #include "card/ui/cardcontroller.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tafslform.h"
+#include "card/ui/tfinnanotuform.h"
+#include "card/ui/tgreidslform.h"
 #include "card/ui/tkortinn.h"
 #include "card/ui/tltextiform.h"
 #include "foundation/dates.h"
+#include "foundation/texthelpers.h"
+#include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
 #include "testsupport/fakes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -390,6 +396,188 @@ TEST_P(CardWindows, DiscountOfTheMarkedLines)
     EXPECT_EQ(card->kort().line(2).rec.rsum, -12500);
 }
 
+TEST_P(CardWindows, NewPaymentOfTheMarkedLines)
+{
+    seed({ line("0101", 5000, 255u << 16), line("0201", 3000, 255u << 16), line("0301", 2000, 255u << 16),
+        line("0401", 700, 255u << 16) });
+    click(0, 0);
+    click(1, 0);
+    click(2, 0);
+    page->button("B_greidsla")->click();
+    TGreidslForm *g = card->greidslForm();
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_EQ(g->windowTitle(), u8("Skrá greiðslu"));
+    EXPECT_EQ(g->field("Texti")->text(), u8("Innborgun"));
+    EXPECT_FALSE(g->shareShown());
+    EXPECT_FALSE(g->field("TR")->isVisible());
+    // The debt of the card (10 700) is the amount when the share is not shown.
+    EXPECT_EQ(g->field("Upph")->text(), QStringLiteral("10.700"));
+    g->field("Upph")->setText(QStringLiteral("10.000"));
+    g->kind()->setEditText(QStringLiteral("KRD"));
+    ASSERT_TRUE(g->geyma());
+    ASSERT_EQ(card->kort().KortaLinuFjoldi(), 5);
+    const RecLine &p = card->kort().line(4).rec;
+    EXPECT_EQ(p.rsum, 10000);
+    EXPECT_EQ(p.flags, 0x300u);
+    EXPECT_EQ(p.number, QStringLiteral("KRD"));
+    EXPECT_EQ(p.text, u8("Innborgun"));
+    EXPECT_EQ(card->kort().skuld(), 700);
+}
+
+TEST_P(CardWindows, PaymentWithTheInsurersShare)
+{
+    card->settings().trInnheimta = true;
+    open(1, 10); // SÍ-almennt, a child: 75 %
+    // The minister's tariff comes from the insurer's tables, not the starter register.
+    sql(*data->dataStore(), QStringLiteral("UPDATE fee SET radherra = 4100 WHERE num = '0101'"));
+    const qint32 tariff = card->adgerdaskra().radherraTaxti(QStringLiteral("0101"));
+    ASSERT_EQ(tariff, 4100);
+    seed({ line("0101", 9000, 255u << 16, 2) });
+    page->button("B_greidsla")->click();
+    TGreidslForm *g = card->greidslForm();
+    ASSERT_TRUE(g->shareShown());
+    EXPECT_EQ(g->field("trpr")->text(), QStringLiteral("75"));
+    EXPECT_EQ(g->field("TR")->text(), Money_text(qint32(qint64(tariff) * 2 * 75 / 100)));
+    EXPECT_EQ(g->field("Upph")->text(), QStringLiteral("9.000"));
+    // Another percent and Enter: the share again.
+    g->field("trpr")->setText(QStringLiteral("50"));
+    QTest::keyClick(g->field("trpr"), Qt::Key_Return);
+    EXPECT_EQ(g->field("TR")->text(), Money_text(qint32(qint64(tariff) * 2 * 50 / 100)));
+    // Amounts with a thousands point read whole.
+    g->field("Upph")->setText(QStringLiteral("12.500"));
+    g->field("TR")->setText(QStringLiteral("6.000"));
+    ASSERT_TRUE(g->geyma());
+    ASSERT_EQ(card->kort().KortaLinuFjoldi(), 3);
+    EXPECT_EQ(card->kort().line(1).rec.rsum, 6500);
+    EXPECT_EQ(card->kort().line(1).rec.flags, 0x300u);
+    const RecLine &tr = card->kort().line(2).rec;
+    EXPECT_EQ(tr.number, QStringLiteral("TR"));
+    EXPECT_EQ(tr.text, u8("Skuldfært á TR"));
+    EXPECT_EQ(tr.rsum, 6000);
+    EXPECT_EQ(tr.flags, 0x4300u);
+
+    // A share only stores only the insurer's line.
+    page->button("B_greidsla")->click();
+    g->field("Upph")->setText(QStringLiteral("0"));
+    g->field("TR")->setText(QStringLiteral("500"));
+    ASSERT_TRUE(g->geyma());
+    ASSERT_EQ(card->kort().KortaLinuFjoldi(), 4);
+    EXPECT_EQ(card->kort().line(3).rec.number, QStringLiteral("TR"));
+
+    // The share line opened after the practice stopped collecting the share: its amount is
+    // edited, never set to 0.
+    card->settings().trInnheimta = false;
+    card->lesaGreidslu(card->kort().line(2).num());
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_FALSE(g->field("Upph")->isEnabled());
+    EXPECT_EQ(g->field("TR")->text(), QStringLiteral("6.000"));
+    g->field("Texti")->setText(u8("Skuldfært á TR (leiðrétt)"));
+    ASSERT_TRUE(g->geyma());
+    EXPECT_EQ(card->kort().line(2).rec.rsum, 6000);
+    EXPECT_EQ(card->kort().line(2).rec.text, u8("Skuldfært á TR (leiðrétt)"));
+}
+
+TEST_P(CardWindows, PaymentRefusalsAndAZeroPayment)
+{
+    page->button("B_greidsla")->click();
+    TGreidslForm *g = card->greidslForm();
+    // Text that is not money is refused, never stored as 0.
+    g->field("Upph")->setText(QStringLiteral("12,5,0"));
+    EXPECT_FALSE(g->geyma());
+    EXPECT_FALSE(prompts.last().isEmpty());
+    EXPECT_EQ(card->kort().KortaLinuFjoldi(), 0);
+    // Both 0: asked; cancel keeps the window, OK stores one payment line of 0.
+    g->field("Upph")->setText(QStringLiteral("0"));
+    prompts.answerNo();
+    EXPECT_FALSE(g->geyma());
+    EXPECT_EQ(prompts.last(), u8(kUpphaedNull));
+    EXPECT_TRUE(g->isVisible());
+    prompts.answerYes();
+    ASSERT_TRUE(g->geyma());
+    ASSERT_EQ(card->kort().KortaLinuFjoldi(), 1);
+    EXPECT_EQ(card->kort().line(0).rec.rsum, 0);
+    // With assistants on, a practitioner is required.
+    card->settings().adstodarLaeknar = true;
+    page->button("B_greidsla")->click();
+    g->field("Upph")->setText(QStringLiteral("100"));
+    EXPECT_FALSE(g->geyma());
+    EXPECT_EQ(prompts.last(), u8("Það vantar tannlækni"));
+    EXPECT_EQ(card->kort().KortaLinuFjoldi(), 1);
+    // The date is picked: a click on the date box opens the picker.
+    QTest::mouseClick(g->field("Dags"), Qt::LeftButton);
+    auto *picker = g->findChild<TDateInput *>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Dagsetning Greiðslu"));
+    picker->hide();
+}
+
+TEST_P(CardWindows, InvoiceRunFindItAgainAndCreditIt)
+{
+    setDataModule(data.get());
+    data->Set_invoice_number(1001, true);
+    seed({ line("0101", 9800, 255u << 16), line("0201", 2545, 255u << 16) });
+    InvoiceRunDone done;
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1001);
+    EXPECT_TRUE(prompts.last().startsWith(u8("Reikningur #1001: 2 línur bókfærðar"))) << prompts.last().toStdString();
+    EXPECT_TRUE(card->kort().line(0).posted());
+    EXPECT_TRUE(card->kort().line(1).posted());
+    EXPECT_EQ(card->kort().markedCount(), 0);
+    // Nothing left to invoice.
+    EXPECT_FALSE(card->invoiceRun(InvoiceRun::Eiginn));
+    EXPECT_EQ(prompts.last(), u8("Engar merktar eða óbókfærðar línur!"));
+
+    TFinnaNotuForm *f = card->finnaNotuForm();
+    f->Opna();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), u8("Finna nótu"));
+    EXPECT_TRUE(f->onlyPatient()->isChecked());
+    f->field("Fra")->setText(Day_text(Day_today()));
+    f->field("Numer")->setText(QStringLiteral("1001"));
+    f->leita();
+    ASSERT_EQ(f->entries().size(), 1);
+    EXPECT_TRUE(f->entries()[0].text.startsWith(QStringLiteral("1001: ")));
+    ASSERT_TRUE(f->opna(0));
+    EXPECT_EQ(card->kort().markedCount(), 2);
+    // The marked invoice reversed.
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Kreditnota, &done));
+    EXPECT_EQ(done.number, 1002);
+    EXPECT_FALSE(card->kort().line(0).posted());
+    // The period's dates: F4 on "til" opens the picker ("Tímabil endar") and a day chosen fills the
+    // box; a digit typed into "frá" stays a digit (the date can be typed).
+    f->field("Til")->clear();
+    QTest::keyClick(f->field("Til"), Qt::Key_F4);
+    auto *picker = f->findChild<TDateInput *>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Tímabil endar"));
+    TDayCell *day = nullptr;
+    for (int i = 0; i < 42 && !day; ++i)
+        if (picker->cell(i)->day() > 0)
+            day = picker->cell(i);
+    ASSERT_TRUE(day);
+    QSignalSpy chosen(picker, &TDateInput::dateChosen);
+    QTest::mouseClick(day, Qt::LeftButton);
+    EXPECT_FALSE(picker->isVisible());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(Day_from_date_box(f->field("Til")->text()), chosen[0][0].toInt());
+    f->field("Fra")->clear();
+    QTest::keyClick(f->field("Fra"), Qt::Key_1);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(f->field("Fra")->text(), QStringLiteral("1"));
+    QTest::mouseClick(f->field("Fra"), Qt::LeftButton);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Byrjun tímabils"));
+    picker->hide();
+    f->field("Til")->clear();
+    f->field("Numer")->clear();
+    f->field("Fra")->setText(Day_text(Day_today() + 1));
+    f->leita();
+    EXPECT_EQ(prompts.last(), u8("Engar færslur af reikningum fundnar á tímabilinu"));
+    setDataModule(nullptr);
+}
+
 TEST_P(CardWindows, ExtraTextWithEndodonticRows)
 {
     seed({ line("0401", 52800, 5u << 16) });
@@ -447,8 +635,6 @@ TEST_P(CardWindows, DeletingMarkedLines)
 
 TEST_P(CardWindows, ButtonsThatWaitForOtherPartsSaySo)
 {
-    page->button("B_greidsla")->click();
-    EXPECT_EQ(prompts.last(), u8("Ekki tiltækt enn"));
     page->button("B_komur")->click();
     EXPECT_EQ(prompts.last(), u8("Ekki tiltækt enn"));
     page->button("B_innkall")->click();

@@ -4,8 +4,11 @@
 #include "card/cardstore.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tafslform.h"
+#include "card/ui/tfinnanotuform.h"
+#include "card/ui/tgreidslform.h"
 #include "card/ui/tkortinn.h"
 #include "card/ui/tltextiform.h"
+#include "datastore/dataform.h"
 #include "foundation/dates.h"
 #include "foundation/kennitala.h"
 #include "foundation/seams.h"
@@ -278,7 +281,85 @@ void CardController::greidsla()
     if (cardHooks().nyGreidsla)
         cardHooks().nyGreidsla();
     else
+        greidslForm()->nyr();
+}
+
+void CardController::lesaGreidslu(int num)
+{
+    if (cardHooks().lesaGreidslu)
+        cardHooks().lesaGreidslu(num);
+    else
+        greidslForm()->lesa(num);
+}
+
+TGreidslForm *CardController::greidslForm()
+{
+    if (!m_greidsla)
+        m_greidsla = new TGreidslForm(*this, m_window);
+    return m_greidsla;
+}
+
+void CardController::markInvoiceLines(const QList<int> &nums)
+{
+    m_kort.unmarkall();
+    for (int num : nums)
+        m_kort.merkjalinu(num);
+    if (m_page)
+        m_page->reload();
+    emit cardChanged();
+}
+
+TFinnaNotuForm *CardController::finnaNotuForm()
+{
+    if (!m_finnaNotu)
+        m_finnaNotu = new TFinnaNotuForm(*this, m_window);
+    return m_finnaNotu;
+}
+
+bool CardController::invoiceRun(InvoiceRun run, InvoiceRunDone *done)
+{
+    if (!needPatient(*this))
+        return false;
+    TDataForm *data = dataModule();
+    if (!data) {
+        Show_error(tr8("Gagnagrunnur er ekki opinn."));
+        return false;
+    }
+    const bool runMarks = m_kort.markedCount() == 0;
+    const MarkedSummary marked = markForRun(m_kort, run);
+    const std::vector<RecLine> lines = m_kort.markedRows();
+    InvoiceRunDone d;
+    CardWriteError e;
+    if (!numberAndPost(
+            m_t, m_punique, run, lines, Day_today(), m_settings.laeknBits, invoiceNumbersOf(*data), &d, &e)) {
+        if (e.reload) {
+            showWriteError(e);
+        } else {
+            if (runMarks) // the lines the user marked stay marked
+                m_kort.unmarkall();
+            if (m_page)
+                m_page->reload();
+            emit cardChanged();
+            // The run's own refusals are warnings and errors as the rules give them.
+            if (e.message == d.plan.refusal && marked.totalPosted() > 0 && marked.totalPosted() < marked.total())
+                Show_warning(e.message);
+            else
+                Show_error(e.message);
+        }
+        return false;
+    }
+    if (cardHooks().prentaReikning)
+        cardHooks().prentaReikning(run, d, lines);
+    else if (d.plan.takesNumber)
+        Show_info((d.caption().isEmpty() ? d.plan.title : d.caption())
+            + tr8(": %1 línur bókfærðar. Prentun reikninga er ekki tiltæk enn.").arg(d.postings));
+    else
         Show_info(tr8(kEkkiTiltaekt));
+    m_kort.unmarkall();
+    lesaKort();
+    if (done)
+        *done = d;
+    return true;
 }
 
 void CardController::komur()
@@ -331,10 +412,7 @@ void CardController::openRow(int row)
     }
     const int num = k.num();
     if (k.kind() == LinaGreidsla) {
-        if (cardHooks().lesaGreidslu)
-            cardHooks().lesaGreidslu(num);
-        else
-            Show_info(tr8(kEkkiTiltaekt));
+        lesaGreidslu(num);
     } else if (k.negative()) {
         afslForm()->lesa(num);
     } else {

@@ -5,6 +5,7 @@
 // while the rules (card/cardrules.h) and the store (card/cardstore.h) decide and write.
 #include "card/cardmodel.h"
 #include "card/cardrules.h"
+#include "card/invoicerun.h"
 #include "card/procedures.h"
 #include "card/procedurestore.h"
 #include "chart/tooth/gagnatenging.h"
@@ -26,6 +27,8 @@ class KortPage;
 class TKortInn;
 class TAfslForm;
 class TLTextiForm;
+class TGreidslForm;
+class TFinnaNotuForm;
 
 // What the card reads from the settings (filled from the program's settings at start-up and when
 // they change; tests fill it directly).
@@ -38,6 +41,7 @@ struct CardSettings {
     std::array<QString, 20> quickButtons {}; // [FlýtiTakkar] T0 … T19
     bool odontic = false; // insurer section Odontic
     bool insurerActive = true; // insurer section Active
+    bool trInnheimta = false; // [Options] TR-Innheimta: the practice collects the insurer's share
 };
 
 // What the card needs from the main window and the master record, registered by the host.
@@ -61,6 +65,8 @@ struct CardHost {
     // The fee-class advisory: a box with the text and one action button; true when it was pressed.
     // Without it a message box of the window asks.
     std::function<bool(const QString &text, const QString &button)> advisory;
+    // Opens another patient by number (the open one closed first); false when it did not open.
+    std::function<bool(int punique)> openPatientNumber;
 };
 
 class CardController : public QObject {
@@ -128,6 +134,18 @@ public:
     void setComplete(bool complete);
     // The pick list's number for the line entry (GotAdg; a new line first when it is not showing).
     void gotAdg(const QString &number);
+    // Double click on payment line num: the payment window.
+    void lesaGreidslu(int num);
+
+    // ---- Invoice runs ------------------------------------------------------------------------------
+    // An own invoice, itemised invoice or credit note of the marked lines (every unposted line
+    // when none is marked): numbered and posted in one unit, handed to the printing
+    // (cardHooks().prentaReikning), the marks cleared and the card read again. A refusal is shown.
+    bool invoiceRun(InvoiceRun run, InvoiceRunDone *done = nullptr);
+    // Unmarks the card and marks the lines of an invoice found again ("Finna nótu").
+    void markInvoiceLines(const QList<int> &nums);
+    // "Finna nótu"
+    TFinnaNotuForm *finnaNotuForm();
 
     // ---- Writes ---------------------------------------------------------------------------------
     // Stores lines (one unit of work) and reads the card again; a refusal is shown (and, when
@@ -138,6 +156,7 @@ public:
 
     TKortInn *kortInn();
     TAfslForm *afslForm();
+    TGreidslForm *greidslForm();
     TLTextiForm *ltextiForm();
     void setPage(KortPage *page);
     KortPage *page() const;
@@ -165,6 +184,8 @@ private:
     QPointer<KortPage> m_page;
     TKortInn *m_kortInn = nullptr;
     TAfslForm *m_afsl = nullptr;
+    TGreidslForm *m_greidsla = nullptr;
+    TFinnaNotuForm *m_finnaNotu = nullptr;
     TLTextiForm *m_ltexti = nullptr;
 };
 

@@ -1,12 +1,14 @@
 #include "card/ui/cardhost.h"
 
 #include "card/adgerdahooks.h"
+#include "card/cardhooks.h"
 #include "card/cardmodel.h"
 #include "card/cardstore.h"
 #include "card/starterdata.h"
 #include "card/ui/cardcontroller.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tadgform.h"
+#include "card/ui/tfinnanotuform.h"
 #include "card/ui/tsitafla.h"
 #include "card/ui/ttaxti.h"
 #include "chart/tooth/gagnatenging.h"
@@ -19,9 +21,12 @@
 #include "foundation/seams.h"
 #include "patients/masterrecord.h"
 #include "patients/openpatient.h"
+#include "patients/ui/patientscontroller.h"
 #include "printing/ritvel.h"
 #include "printing/ui/printhost.h"
+#include "shell/accesslock.h"
 #include "shell/ui/tmainform.h"
+#include "shell/ui/tpasswdform.h"
 #include "shell/ui/vorpprogram.h"
 
 #include <QAction>
@@ -127,6 +132,7 @@ CardSettings cardSettings(Settings &st)
     c.quickButtons = st.quickButtons();
     c.odontic = st.flag(SettingKey::Insurer_Odontic);
     c.insurerActive = st.flag(SettingKey::Insurer_Active);
+    c.trInnheimta = st.flag(SettingKey::Options_TR_Innheimta);
     return c;
 }
 
@@ -224,7 +230,7 @@ CardController *installCard(TMainform &main)
     auto enableItems = [mp, card] {
         if (!mp)
             return;
-        for (const char *name : { "M_nylina", "M_greidslulina" })
+        for (const char *name : { "M_nylina", "M_greidslulina", "M_reikningur", "M_sundurlidun" })
             if (QAction *a = mp->menuItem(QString::fromLatin1(name)))
                 a->setEnabled(card->hasPatient());
     };
@@ -265,6 +271,33 @@ CardController *installCard(TMainform &main)
         k.load(punique, std::move(rows), 3);
         return k.skuld() > 0;
     };
+    h.openPatientNumber = [mp](int punique) {
+        auto *patients = mp ? mp->findChild<PatientsController *>() : nullptr;
+        return patients && patients->openPatientNumber(punique);
+    };
+    // The main menu's invoice runs and "Finna nótu".
+    if (QAction *a = main.menuItem(QStringLiteral("M_reikningur")))
+        QObject::connect(a, &QAction::triggered, card, [card] { card->invoiceRun(InvoiceRun::Eiginn); });
+    if (QAction *a = main.menuItem(QStringLiteral("M_sundurlidun")))
+        QObject::connect(a, &QAction::triggered, card, [card] { card->invoiceRun(InvoiceRun::Sundurlidun); });
+    if (auto *menu = main.findChild<QMenu *>(QStringLiteral("M_kortmenu"))) {
+        QAction *finna = menu->addAction(QString::fromUtf8("Finna nótu ..."));
+        finna->setObjectName(QStringLiteral("M_finnanotu"));
+        QObject::connect(finna, &QAction::triggered, card, [card] { card->finnaNotuForm()->Opna(); });
+    }
+    // The access lock of the patient's notes ("fyrir sögu sjúklinga").
+    ph.allowNotes = [] { return accessLock().OpnaKort(accessAsk()); };
+    registerPasswdForm(&main);
+    // The invoice runs of the print menu (the printing itself registers prentaReikning).
+    const std::pair<const char *, InvoiceRun> runs[] = { { "M_eiginnreikning", InvoiceRun::Eiginn },
+        { "M_sundurlidunk", InvoiceRun::Sundurlidun }, { "M_kreditnota", InvoiceRun::Kreditnota } };
+    for (const auto &[key, run] : runs) {
+        const InvoiceRun r = run;
+        cardHooks().prenta.insert(QString::fromLatin1(key), [cp, r] {
+            if (cp)
+                cp->invoiceRun(r);
+        });
+    }
     // The pick list's number goes to the line entry.
     adgerdaTengingar().tilKorts = [cp](const QString &num) {
         if (cp)
