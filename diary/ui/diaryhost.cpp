@@ -39,7 +39,9 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
     g_form = form;
     // "Velja sjúkling": the patients whose name begins with the text typed, in the browse list
     // (one found is taken at once; none found or the list cancelled leaves the dialog without one).
+    // Modal: the day window waits for the choice (a booking opened meanwhile would lose this one).
     auto *browse = new TBrowseForm(data, form);
+    browse->setWindowModality(Qt::ApplicationModal);
     auto browseRoutine = std::make_shared<std::function<void(int)>>();
     QObject::connect(browse, &TBrowseForm::cancelled, form, [browseRoutine] {
         if (*browseRoutine)
@@ -63,8 +65,11 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
             browse->hide();
             routine(punique);
         };
-        if (browse->HefjaLeitR(QStringLiteral("Velja sjúkling"), query, *browseRoutine) == 0)
+        const int found = browse->HefjaLeitR(QStringLiteral("Velja sjúkling"), query, *browseRoutine);
+        if (found == 0)
             (*browseRoutine)(-1);
+        else if (found > 1)
+            browse->activateWindow();
     };
     form->openPatientNumber = [] { return openPatient().number(); };
     form->recentNames = [&main] {
