@@ -1,11 +1,14 @@
 #include "diary/ui/diaryhost.h"
 
+#include "card/cardhooks.h"
 #include "datastore/dataform.h"
 #include "diary/bookingchoice.h"
+#include "diary/nextappointment.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/tbidlistform.h"
 #include "diary/ui/tdagbokform.h"
 #include "diary/ui/tdagbvform.h"
+#include "diary/ui/tmaetform.h"
 #include "foundation/dates.h"
 #include "foundation/seams.h"
 #include "patients/openpatient.h"
@@ -138,6 +141,27 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
             patients->openPatientNumber(uniq);
         else
             Show_info(kNotYetAvailable);
+    };
+    // The card's "Komur": the open patient's bookings (the day window at once for none or one).
+    auto *komur = new TMaetForm(&main);
+    komur->gefatima = [form](int day, int laekn) { form->gefatima(day, false, laekn); };
+    cardHooks().komur = [form, komur, &main] {
+        const OpenPatientValues &v = openPatient().values();
+        if (v.number < 0) {
+            Show_error(QStringLiteral("Enginn sjúklingur inni!"));
+            return;
+        }
+        const Result<QList<diary::StoredBooking>> bookings = form->book().store().patientBookings(v.number);
+        if (!bookings) {
+            Show_error(bookings.error());
+            return;
+        }
+        const QList<diary::KomaLine> lines = diary::komurLines(form->config(), *bookings);
+        const diary::KomurStep step = diary::komurStep(lines, v.nextAppointment, Day_today());
+        if (step.showList)
+            komur->opna(lines, v.nextAppointment, main.mapToGlobal(QPoint(150, 150)));
+        else
+            form->gefatima(step.day, false, step.laekn);
     };
     main.addApplySettingsHook([form] { form->applySettings(); });
     form->listenForChanges();
