@@ -10,16 +10,26 @@
 //                      or delete, the next date and the bare week read
 //   DiaryRefreshCheck  the refresh check when nothing changed (runs every few seconds on every
 //                      workstation) beside the bare read of the stamp
+//   DiaryWeekView      the week view of the busiest practitioner opened on that week: the week read
+//                      (nothing cached), the captions and buttons set and the window drawn whole,
+//                      beside one bare join of the week's bookings straight on SQLite and the seven
+//                      grids' cells painted into an image of the same size
+#include "barequery.h"
+#include "benchpractice.h"
 #include "datastore/catalogue.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
 #include "diary/diarybook.h"
 #include "diary/ui/tdagbokform.h"
+#include "diary/ui/tdagbvform.h"
 #include "foundation/dates.h"
 #include "settings/settings.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSqlQuery>
 #include <QTableView>
 #include <benchmark/benchmark.h>
@@ -45,17 +55,7 @@ Practice *practice(benchmark::State &state)
     if (!g_practice) {
         g_practice = std::make_unique<Practice>();
         Practice &p = *g_practice;
-        const QString folder = qEnvironmentVariable("GLIMRA_BENCH_PRACTICE");
-        if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/DB"))) {
-            p.error = QStringLiteral("GLIMRA_BENCH_PRACTICE does not name a demo practice (run scripts/bench.sh)");
-        } else {
-            DataConfig c;
-            c.dataDir = folder + QStringLiteral("/DB");
-            c.localDir = folder + QStringLiteral("/LocalDB");
-            p.data = std::make_unique<TDataForm>();
-            if (!p.data->create(c, &p.error))
-                p.data.reset();
-        }
+        p.data = bench::openDemoPractice(&p.error);
         if (p.data) {
             p.settings.setNumber(SettingKey::Scheduler_Start_hour, 8);
             p.settings.setNumber(SettingKey::Scheduler_Final_hour, 18);
@@ -262,8 +262,89 @@ void BM_DiaryRefreshCheck_Bare(benchmark::State &state)
     }
 }
 
+// ---- The week view opened ---------------------------------------------------------------------------
+
+void BM_DiaryWeekView_Engine(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    TDagbokForm form(*p->data, p->settings);
+    TDagbVForm week(form);
+    week.resize(760, 18 * 12 + 15);
+    for (auto _ : state) {
+        form.book().invalidate();
+        form.lesadag(p->weekStart + 3);
+        week.syna();
+        QPixmap shot = week.grab();
+        benchmark::DoNotOptimize(shot);
+    }
+    state.counters["booked_slots"] = 0;
+    for (const diary::DayBuffer &d : form.book().week().days)
+        state.counters["booked_slots"] += d.bookedSlots();
+}
+
+void BM_DiaryWeekView_Bare(benchmark::State &state)
+{
+    Practice *p = practice(state);
+    if (!p)
+        return;
+    bare::Stmt rows(bare::handle(p->data->dataStore()->database()),
+        QStringLiteral("SELECT d.\"Dags\", d.\"Slot\", d.\"Uniq\", d.\"Len\", p.\"name\" FROM \"dagbok\" d "
+                       "LEFT JOIN \"Patient\" p ON p.\"punique\" = d.\"Uniq\" WHERE d.\"Dags\" >= ? AND "
+                       "d.\"Dags\" <= ? AND d.\"Slot\" >= 0 AND d.\"Slot\" < 44 ORDER BY d.\"Dags\", d.\"Slot\""));
+    if (!rows.ok()) {
+        state.SkipWithError(rows.error().toUtf8().constData());
+        return;
+    }
+    // Seven grids of 11 hours by 4 slots, cells of 14 x 16, side by side.
+    const int cw = 14, ch = 16, cols = 4, hours = 11, gw = cols * cw + 4;
+    QImage image(7 * gw, hours * ch, QImage::Format_RGB32);
+    qint64 booked = 0;
+    for (auto _ : state) {
+        rows.bind(1, p->weekStart).bind(2, p->weekStart + 6);
+        image.fill(Qt::white);
+        QPainter paint(&image);
+        auto cell
+            = [&](int dow, int slot) { return QRectF(dow * gw + (slot % cols) * cw, (slot / cols) * ch, cw, ch); };
+        booked = 0;
+        while (rows.step()) {
+            const int dow = int(rows.integer(0)) - p->weekStart;
+            const int slot = int(rows.integer(1));
+            const int uniq = int(rows.integer(2));
+            const int len = qBound(1, int(rows.integer(3)), 44 - slot);
+            benchmark::DoNotOptimize(rows.text(4));
+            const QColor colour = uniq == diary::kBlocked ? QColor(Qt::red) : QColor(Qt::green);
+            paint.fillRect(cell(dow, slot), colour);
+            for (int i = 1; i < len; ++i) {
+                const QRectF c = cell(dow, slot + i);
+                paint.fillRect(QRectF(c.left(), c.center().y() - 1.5, c.width(), 3), colour);
+                if (i == len - 1) {
+                    QPainterPath tri;
+                    tri.moveTo(c.center().x(), c.bottom());
+                    tri.lineTo(c.right(), c.center().y());
+                    tri.lineTo(c.center().x(), c.top());
+                    tri.closeSubpath();
+                    paint.fillPath(tri, colour);
+                }
+            }
+            booked += len;
+        }
+        rows.reset();
+        paint.setPen(QColor(0xC0, 0xC0, 0xC0));
+        for (int dow = 0; dow < 7; ++dow)
+            for (int s = 0; s < cols * hours; ++s)
+                paint.drawRect(cell(dow, s));
+        paint.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cells_filled"] = double(booked);
+}
+
 } // namespace
 
+BENCHMARK(BM_DiaryWeekView_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiaryWeekView_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiaryWeekLoad_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiaryWeekLoad_Bare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiaryBookRedraw_Engine)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -4,6 +4,8 @@
 #include "datastore/fields.h"
 #include "datastore/table.h"
 #include "datastore/unitofwork.h"
+#include "foundation/dates.h"
+#include "foundation/texthelpers.h"
 
 namespace glimra::diary {
 
@@ -105,5 +107,28 @@ bool WaitingList::finna(int uniq) const
             return true;
     return false;
 }
+
+QStringList waitingListPage(const QList<WaitingEntry> &entries, const QString &practitioner, int today)
+{
+    QStringList lines;
+    lines << QStringLiteral("Tannlæknir: ") + practitioner << QString() << QString();
+    lines << QStringLiteral("Biðlisti sjúklinga ") + Weekday_name(Day_to_qdate(today).dayOfWeek() % 7) + u' '
+            + Day_text(today)
+          << QString() << QString();
+    if (entries.isEmpty()) {
+        lines << QStringLiteral("Enginn sjúklingur á biðlista");
+        return lines;
+    }
+    lines << (Pad_right(QStringLiteral("Nafn"), 33) + Pad_right(QStringLiteral("Símar"), 20)
+        + Pad_right(QStringLiteral("Dags"), 13) + QStringLiteral("Texti"));
+    lines << QString(98, u'-');
+    for (const WaitingEntry &e : entries)
+        lines << (Pad_right(e.name, 32) + u' ' + Pad_right(e.phones, 19) + u' '
+            + Pad_right(Day_text_dd_mm_yyyy(e.dags), 12) + u' ' + e.text.left(34))
+                     .trimmed();
+    return lines;
+}
+
+int waitingListHeadingLines(const QList<WaitingEntry> &entries) { return entries.isEmpty() ? 6 : 8; }
 
 } // namespace glimra::diary

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace glimra {
 
@@ -25,6 +26,13 @@ struct WaitingEntry {
 // The " Símar" column: gsm / hphone / wphone joined by " / ", " /  / " made " / ", double blanks
 // made one, cut to 30.
 QString waitingListPhones(const QString &gsm, const QString &hphone, const QString &wphone);
+
+// The page of "&Prenta listann" (printed in 12cpi): "Tannlæknir: " and the first practitioner's
+// name, "Biðlisti sjúklinga " with today's weekday and date, then the heading, 98 dashes and a
+// line per entry (name 32, phones 19, date dd.mm.yyyy 12, text 34, a blank between), or "Enginn
+// sjúklingur á biðlista". The lines before the rows are waitingListHeadingLines(entries).
+QStringList waitingListPage(const QList<WaitingEntry> &entries, const QString &practitioner, int today);
+int waitingListHeadingLines(const QList<WaitingEntry> &entries);
 
 class WaitingList {
 public:

@@ -7,6 +7,8 @@
 //   OpenPatient &p = openPatient();
 //   if (p.isOpen()) use(p.values().number, p.values().feeClass);
 //   p.hooks().onOpened.push_back([](const OpenPatientValues &v) { ... load the card ... });
+#include "foundation/result.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -91,6 +93,10 @@ struct PatientHooks {
         lastRegistryLookup;
     // The waiting-list entry of the patient (appointment book).
     std::function<QString(int punique)> waitingListEntry;
+    // The master page's "Senda SMS" (the single-message window with the GSM box's number) and
+    // "Senda tölvupóst" (the e-mail to the address typed; a refusal names the cause).
+    std::function<void(const QString &gsm)> sendSms;
+    std::function<Status(const QString &email)> sendEmail;
     // Template variables of the messaging subsystem for the clipboard copy; until it is
     // registered the copy fills #ID, #NATIDD, #NAME, #TELS and #CRLF itself.
     std::function<QString(const QString &templateText)> replaceVariables;

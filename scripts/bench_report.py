@@ -26,6 +26,8 @@ GOALS = [
     (r"Startup", 0.3, None, "issue 14: under 0.3 s and 60 MiB peak"),
     (r"^Open$", 0.002, 1.3, "issue 14: under 2 ms and within 1.3x of the minimal reads"),
     (r"EditPost", None, 1.3, "issue 4: within 1.3x of the least SQL"),
+    (r"DiaryWeekView", 0.020, None, "issue 23: the week view opens under 20 ms"),
+    (r"ReminderRun", 0.005, None, "issue 23: a reminder's own work under 5 ms a message"),
     (r"DiaryWeek", None, None, "the appointment book's work (a stand-in read here)"),
     (r"Prefix", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
     (r"Flex", 0.005, 1.3, "issue 6: under 5 ms and within 1.3x"),
@@ -157,6 +159,12 @@ w("  one practitioner's week (a stand-in read until the appointment book's own r
 w("  card lines of 1 000 patients in card order, every stored field; `YearFees` — a year's fees over the card")
 w("  lines beside a bare `SUM`; `WalkNameOrder` — every patient in name order with a patient list's fields;")
 w("  `FullScan` — every record and field of every table of both stores.")
+w("- `diary_bench` (on the demo practice): `DiaryWeekView` — the week view of the busiest practitioner opened")
+w("  (the week read, nothing cached, the captions set and the window drawn) beside one bare join of the week's")
+w("  bookings and the seven grids painted into an image; the week read, a booking stored and the refresh check.")
+w("- `messaging_bench` (on the demo practice): `ReminderRun` — the day's reminders of the busiest day, the time")
+w("  of one message with the gateway left out (an HTTP transport that answers at once): the patient, the text,")
+w("  the two units of work (mark and row, then the result) beside the same statements straight on SQLite.")
 w("- `datastore_bench`: the table engine's exact key search, name-prefix range (count + 96 rows), ordered card")
 w("  scan and 10 000 appended card lines, on its own generated store.")
 w("- `patients_bench`: name-prefix search (count + 96 rows), flexible name search (the bare side forward only,")

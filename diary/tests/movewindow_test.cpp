@@ -5,7 +5,7 @@
 
 #include "diary/movelist.h"
 #include "diary/ui/daygrid.h"
-#include "diary/ui/tbokunform.h"
+#include "diary/ui/tdagbinnform.h"
 #include "diary/ui/tdagbokform.h"
 #include "diary/ui/tdagbvform.h"
 
@@ -30,7 +30,7 @@ void clickWhenShown(const QString &button, QString *timeShown = nullptr, bool *e
         t.start();
         while (t.elapsed() < 5000) {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *form = qobject_cast<TBokunForm *>(w); form && form->isVisible()) {
+                if (auto *form = qobject_cast<TDagbInnForm *>(w); form && form->isVisible()) {
                     if (timeShown)
                         *timeShown = form->findChild<QLabel *>(QStringLiteral("timi"))->text();
                     auto *b = form->findChild<QPushButton *>(button);

@@ -2,6 +2,7 @@
 // phones column.
 #include "diary/waitinglist.h"
 #include "diaryfixture.h"
+#include "foundation/dates.h"
 
 namespace glimra::test {
 namespace {
@@ -15,6 +16,31 @@ TEST(WaitingListPhones, JoinedAndReduced)
     EXPECT_EQ(diary::waitingListPhones("690-1234", "", "511-2222"), QStringLiteral("690-1234 / 511-2222"));
     EXPECT_EQ(diary::waitingListPhones("690  1234", "", ""), QStringLiteral("690 1234 / "));
     EXPECT_EQ(diary::waitingListPhones("1234567890", "1234567890", "1234567890").size(), 30);
+}
+
+TEST(WaitingListPage, HeadingColumnsAndTheEmptyList)
+{
+    const int day = Day_from_qdate(QDate(2024, 2, 15)); // a Thursday
+    const QStringList empty = diary::waitingListPage({}, QStringLiteral("Jón Jónsson"), day);
+    EXPECT_EQ(empty,
+        (QStringList { QStringLiteral("Tannlæknir: Jón Jónsson"), QString(), QString(),
+            QStringLiteral("Biðlisti sjúklinga Fimmtudagur 15 Feb 2024"), QString(), QString(),
+            QStringLiteral("Enginn sjúklingur á biðlista") }));
+    EXPECT_EQ(diary::waitingListHeadingLines({}), 6);
+
+    diary::WaitingEntry e;
+    e.uniq = 12;
+    e.name = QStringLiteral("Guðrún Ósk Þórðardóttir Kjerúlf Bergmann"); // 40: cut to 32
+    e.phones = QStringLiteral("690-1234 / 555-1111");
+    e.dags = day - 3;
+    e.text = QStringLiteral("Vill fyrr");
+    const QStringList one = diary::waitingListPage({ e }, QStringLiteral("Jón Jónsson"), day);
+    ASSERT_EQ(one.size(), 9);
+    EXPECT_EQ(diary::waitingListHeadingLines({ e }), 8);
+    EXPECT_EQ(
+        one[6].left(71), QStringLiteral("Nafn                             Símar               Dags         Texti"));
+    EXPECT_EQ(one[7], QString(98, u'-'));
+    EXPECT_EQ(one[8], QStringLiteral("Guðrún Ósk Þórðardóttir Kjerúlf  690-1234 / 555-1111 12.02.2024   Vill fyrr"));
 }
 
 class WaitingListTest : public DiaryStoreTest {};

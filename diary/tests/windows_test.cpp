@@ -5,7 +5,7 @@
 #include "diaryfixture.h"
 
 #include "diary/ui/daygrid.h"
-#include "diary/ui/tbokunform.h"
+#include "diary/ui/tdagbinnform.h"
 #include "diary/ui/tdagbokform.h"
 #include "foundation/dates.h"
 #include "patients/openpatient.h"
@@ -107,8 +107,9 @@ TEST_P(DagbokWindow, BookChangeAndDeleteWithTheKeyboard)
 
     // Enter on 09:00: the booking window for the open patient; two slots, a text, Enter stores.
     gotoRow(4);
-    whenShown<TBokunForm>([](TBokunForm *w) {
-        EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("nafn"))->text(), QStringLiteral("Sóley Gunnarsdóttir"));
+    whenShown<TDagbInnForm>([](TDagbInnForm *w) {
+        EXPECT_EQ(
+            w->findChild<QComboBox *>(QStringLiteral("nafn"))->currentText(), QStringLiteral("Sóley Gunnarsdóttir"));
         EXPECT_EQ(
             w->findChild<QLineEdit *>(QStringLiteral("texti"))->text(), QStringLiteral("forr.: Gunnar Þór Gunnarsson"));
         auto *fjoldi = w->findChild<QSpinBox *>(QStringLiteral("fjoldi"));
@@ -137,7 +138,7 @@ TEST_P(DagbokWindow, BookChangeAndDeleteWithTheKeyboard)
 
     // Enter on its second slot opens the booking at its first; the length is kept.
     gotoRow(5);
-    whenShown<TBokunForm>([](TBokunForm *w) {
+    whenShown<TDagbInnForm>([](TDagbInnForm *w) {
         EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("timi"))->text(), QStringLiteral("09:00"));
         EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("B_eyda"))->isEnabled());
         auto *texti = w->findChild<QLineEdit *>(QStringLiteral("texti"));

@@ -1,7 +1,7 @@
 #pragma once
 // What the booking dialog, the week view, the waiting list and the SMS reminders register with
 // the day window. Until a hook is registered the day window does that part itself in a simple
-// form (the booking window TBokunForm) or says "Ekki tiltækt enn".
+// form (the booking dialog TDagbInnForm) or says "Ekki tiltækt enn".
 //
 // The booking dialog (TDagbInnForm) gets what opening a slot came to (nytt for a free slot,
 // breyta for a booking, diary::SlotOpening) and stores through the day window's logic:
@@ -11,6 +11,8 @@
 #include "diary/diarybook.h"
 
 #include <functional>
+
+class QWidget;
 
 namespace glimra {
 
@@ -27,6 +29,9 @@ struct DagbokHooks {
     std::function<void(TDagbokForm &form)> syna;
     // "Biðlisti": the waiting list with choosing allowed.
     std::function<void(TDagbokForm &form)> waitingList;
+    // The waiting list's "&Senda SMS ...": the single-message window for a row's patient and
+    // phones (" Símar"), over the window parent.
+    std::function<void(QWidget *parent, int uniq, const QString &phones)> waitingListSms;
     // "Senda SMS": the reminders of the current day.
     std::function<void(TDagbokForm &form)> sendReminders;
 };

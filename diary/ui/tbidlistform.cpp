@@ -1,7 +1,11 @@
 #include "diary/ui/tbidlistform.h"
 
+#include "diary/ui/dagbokhooks.h"
 #include "foundation/dates.h"
 #include "foundation/seams.h"
+#include "printing/listprint.h"
+#include "printing/ritvel.h"
+#include "printing/ui/tprentform.h"
 #include "shell/ui/menuitem.h"
 
 #include <QHBoxLayout>
@@ -46,9 +50,8 @@ TBidListForm::TBidListForm(TDataForm &data, QWidget *parent) : QDialog(parent), 
         buttons->addWidget(b);
     connect(m_velja, &QPushButton::clicked, this, &TBidListForm::velja);
     connect(eydaB, &QPushButton::clicked, this, &TBidListForm::eyda);
-    // The single-message window and the list's print are not built yet.
-    connect(sms, &QPushButton::clicked, this, [] { Show_info(kNotYetAvailable); });
-    connect(prenta, &QPushButton::clicked, this, [] { Show_info(kNotYetAvailable); });
+    connect(sms, &QPushButton::clicked, this, &TBidListForm::sendaSms);
+    connect(prenta, &QPushButton::clicked, this, &TBidListForm::prentalista);
     connect(loka, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -113,6 +116,31 @@ void TBidListForm::eyda()
     if (!done)
         Show_error(done.error());
     fill();
+}
+
+void TBidListForm::sendaSms()
+{
+    const int r = m_grid->currentRow();
+    if (r < 0 || r >= int(m_list.entries().size()))
+        return;
+    if (!dagbokHooks().waitingListSms) {
+        Show_info(kNotYetAvailable);
+        return;
+    }
+    const diary::WaitingEntry &e = m_list.entries()[r];
+    dagbokHooks().waitingListSms(this, e.uniq, e.phones);
+}
+
+bool TBidListForm::prentalista()
+{
+    TPrentForm dialog(this);
+    if (!dialog.opna(0, QStringLiteral("Útprentun biðlista"), QString()))
+        return false;
+    ListPrintOptions options;
+    options.title = QStringLiteral("Biðlisti");
+    options.progressB = QStringLiteral("biðlista");
+    options.headingLines = diary::waitingListHeadingLines(m_list.entries());
+    return prentaSidur(ritvel(), { diary::waitingListPage(m_list.entries(), firstPractitioner, Day_today()) }, options);
 }
 
 } // namespace glimra

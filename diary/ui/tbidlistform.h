@@ -24,6 +24,14 @@ public:
     int opna(bool mavelja);
     int vuniq = -1;
     QString vnafn, vtexti;
+    // The name on the printed list ("Tannlæknir: "): the first practitioner's.
+    QString firstPractitioner;
+
+    // "&Senda SMS ...": the single-message window for the selected row's first number.
+    void sendaSms();
+    // "&Prenta listann": the print dialog "Útprentun biðlista", then the list through the print
+    // engine. False when cancelled, stopped or failed.
+    bool prentalista();
 
 private:
     void fill();

@@ -5,7 +5,7 @@
 #include "diary/movelist.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/daygrid.h"
-#include "diary/ui/tbokunform.h"
+#include "diary/ui/tdagbinnform.h"
 #include "foundation/dates.h"
 #include "foundation/eventlog.h"
 #include "foundation/kennitala.h"
@@ -445,16 +445,16 @@ void TDagbokForm::openBooking(const diary::SlotOpening &o)
         return;
     }
     if (o.kind == diary::SlotOpening::Edit) {
-        simpleBooking(o, o.uniq, o.name, o.text, o.len, o.flags);
+        bookingDialog(o, o.uniq, o.name, o.text, o.len, o.flags, o.uniq >= 0);
         return;
     }
     // A booking waiting on the move list is placed here by "Færa tíma".
     if (const diary::faerslurec *moving = diary::moveList().top()) {
-        simpleBooking(
-            o, moving->sjuk, moving->nafn, moving->texti, moving->fjoldi, moving->sendSMS ? diary::FlagSendSms : 0);
+        bookingDialog(o, moving->sjuk, moving->nafn, moving->texti, moving->fjoldi,
+            moving->sendSMS ? diary::FlagSendSms : 0, true);
         return;
     }
-    // A new booking is for the patient open in the main window, as the booking dialog does.
+    // A new booking is for the patient open in the main window.
     int uniq = diary::kFree;
     QString name, text;
     int flags = diary::FlagSendSms;
@@ -472,28 +472,31 @@ void TDagbokForm::openBooking(const diary::SlotOpening &o)
         }
     }
     const int len = qMax(1, m_settings.text(SettingKey::Options_Dagbfjoldi).toInt());
-    simpleBooking(o, uniq, name, text, len, flags);
+    bookingDialog(o, uniq, name, text, len, flags, false);
 }
 
-void TDagbokForm::simpleBooking(
-    diary::SlotOpening o, int uniq, const QString &name, const QString &text, int len, int flags)
+void TDagbokForm::bookingDialog(
+    diary::SlotOpening o, int uniq, const QString &name, const QString &text, int len, int flags, bool canMove)
 {
     if (!m_bokun)
-        m_bokun = new TBokunForm(this);
-    TBokunForm::State s;
+        m_bokun = new TDagbInnForm(&m_data, this);
+    m_bokun->firstPractitioner = m_book->practitionerName(0);
+    TDagbInnForm::State s;
     s.uniq = uniq;
     s.name = name;
     s.text = text;
     s.len = len;
     s.flags = flags;
-    s.canMove = o.kind == diary::SlotOpening::Edit ? uniq >= 0 : !diary::moveList().isEmpty();
+    s.canMove = canMove;
+    if (recentNames)
+        s.recentNames = recentNames();
     const int outcome = m_bokun->opna(o, config(), s);
-    const TBokunForm::State now = m_bokun->state();
+    const TDagbInnForm::State now = m_bokun->state();
     switch (outcome) {
-    case TBokunForm::Store:
+    case TDagbInnForm::Store:
         m_book->setslot(o.dag, o.laekn, o.slot, now.uniq, now.len, now.flags, now.text, true, o.seen);
         break;
-    case TBokunForm::Delete: {
+    case TDagbInnForm::Delete: {
         if (logLevels().basic)
             Log_event(tr8("Eyða bókun"),
                 tr8("Dags=%1  Tími=%2  Sjúklingur=%3  %4  Texti=%5")
@@ -501,7 +504,7 @@ void TDagbokForm::simpleBooking(
         m_book->setslot(o.dag, o.laekn, o.slot, diary::kFree, 1, 0, QString(), true, o.seen);
         break;
     }
-    case TBokunForm::Move:
+    case TDagbInnForm::Move:
         if (o.kind == diary::SlotOpening::Edit) {
             // On the move list; the booking stays where it is until it is placed.
             const diary::faerslurec r { o.dag, o.slot, o.laekn, o.uniq, o.name, o.text, o.len,
@@ -518,25 +521,41 @@ void TDagbokForm::simpleBooking(
                 diary::moveList().push(*r); // refused: still waiting to be placed
         }
         break;
-    case TBokunForm::Cancelled:
+    case TDagbInnForm::Cancelled:
         diary::moveList().clear();
         break;
-    case TBokunForm::ChoosePatient:
+    case TDagbInnForm::Fetch:
+        // "Sækja": the patient opened in the main window; nothing stored.
+        if (!fetchPatient) {
+            Show_info(kNotYetAvailable);
+            break;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fetchPatient(now.uniq);
+        QApplication::restoreOverrideCursor();
+        break;
+    case TDagbInnForm::ChoosePatient:
         if (!searchPatient) {
             Show_info(kNotYetAvailable);
             break;
         }
-        searchPatient([this, o, now](int punique) {
-            const Result<diary::PatientInfo> p = m_book->store().patient(punique);
+        searchPatient(m_bokun->typedName(), [this, o, now](int punique) {
+            const Result<diary::PatientInfo> p
+                = punique >= 0 ? m_book->store().patient(punique) : Result<diary::PatientInfo>(diary::PatientInfo());
+            if (punique >= 0 && (!p || !p->found))
+                Show_error(p ? tr8("Sjúklingur fannst ekki!") : p.error());
             if (!p || !p->found) {
-                Show_error(tr8("Sjúklingur fannst ekki!"));
+                // None chosen: the dialog again without a patient, what was typed kept.
+                bookingDialog(o, diary::kFree, QString(), now.text, now.len, now.flags,
+                    o.kind == diary::SlotOpening::New && now.canMove);
                 return;
             }
             QString text = now.text;
             const int age = Kt_age(p->kennitala);
             if (text.isEmpty() && age >= 0 && age < 18 && !p->guardian.trimmed().isEmpty())
                 text = QStringLiteral("Forr.: ") + p->guardian;
-            simpleBooking(o, punique, p->name, text, now.len, now.flags);
+            bookingDialog(
+                o, punique, p->name, text, now.len, now.flags, o.kind == diary::SlotOpening::Edit || now.canMove);
         });
         break;
     default:

@@ -33,7 +33,7 @@ namespace glimra {
 class DayGridDelegate;
 class DayGridModel;
 class Settings;
-class TBokunForm;
+class TDagbInnForm;
 class TDataForm;
 class TDateInput;
 
@@ -46,10 +46,15 @@ public:
     diary::DiaryBook &book() { return *m_book; }
     const diary::SchedulerConfig &config() const { return m_book->config(); }
 
-    // What the window needs of the patient register: the search window with the routine that
-    // takes the chosen patient, and the number of the patient open in the main window.
-    std::function<void(std::function<void(int punique)> routine)> searchPatient;
+    // What the window needs of the patient register and the main window: the search for a name
+    // typed in the booking dialog ("Velja sjúkling"; an empty text opens the search window) with
+    // the routine that takes the chosen patient (-1: none chosen; the routine may run later, when
+    // the user has chosen in a list); the number of the patient open in the main window; the
+    // recently opened patients' names; and opening a patient in the main window ("Sækja").
+    std::function<void(const QString &typed, std::function<void(int punique)> routine)> searchPatient;
     std::function<int()> openPatientNumber;
+    std::function<QStringList()> recentNames;
+    std::function<void(int punique)> fetchPatient;
 
     // ---- The operations ---------------------------------------------------------------------
     // Practitioner laekn (0-based; -1 keeps the selected one), day d (today when d <= 0); the week
@@ -85,8 +90,8 @@ public:
     QLineEdit *dateBox() const { return m_dateBox; }
     QComboBox *practitionerBox() const { return m_laeknBox; }
     QMenu *popup() const { return m_popup; }
-    // The simple booking window, when it is open (tests).
-    TBokunForm *bookingWindow() const { return m_bokun; }
+    // The booking dialog (made at its first opening).
+    TDagbInnForm *bookingWindow() const { return m_bokun; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,8 +104,8 @@ private:
     void showPractitionerColour();
     void practitionerChosen(int index);
     void openBooking(const diary::SlotOpening &opening);
-    void simpleBooking(
-        diary::SlotOpening opening, int uniq, const QString &name, const QString &text, int len, int flags);
+    void bookingDialog(diary::SlotOpening opening, int uniq, const QString &name, const QString &text, int len,
+        int flags, bool canMove);
     bool bookingDialogOpen() const;
     int currentRow() const;
 
@@ -119,7 +124,7 @@ private:
     QMenu *m_popup = nullptr;
     QTimer *m_timer = nullptr;
     TDateInput *m_dateInput = nullptr;
-    TBokunForm *m_bokun = nullptr;
+    TDagbInnForm *m_bokun = nullptr;
     bool m_refreshPending = false;
     bool m_refreshQueued = false;
 };

@@ -1,10 +1,14 @@
 #include "messaging/ui/messaginghost.h"
 
+#include "card/cardhooks.h"
+#include "card/ui/cardcontroller.h"
 #include "datastore/dataform.h"
+#include "diary/bookingchoice.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/tdagbokform.h"
 #include "foundation/seams.h"
 #include "foundation/texthelpers.h"
+#include "messaging/patientactions.h"
 #include "messaging/reminders.h"
 #include "messaging/ui/tsendsmsform.h"
 #include "patients/openpatient.h"
@@ -107,28 +111,93 @@ TemplateSources templateSourcesFor(const OpenPatientValues &v, const Settings &s
 namespace {
 QPointer<TSendSMSForm> g_smsForm;
 
+// The single-message window for the open patient, with the number given.
+void openSmsWindow(TMainform &main, TDataForm &data, Settings &settings, const QString &phone)
+{
+    if (!g_smsForm)
+        g_smsForm = new TSendSMSForm(data, settings, &main);
+    const OpenPatientValues &v = openPatient().values();
+    g_smsForm->patient = v.number >= 0 ? v.number : 0;
+    g_smsForm->patientName = v.number >= 0 ? v.name : QString();
+    g_smsForm->patientGsm = v.gsm;
+    g_smsForm->sources = templateSourcesFor(v, settings);
+    g_smsForm->opna(phone);
+}
+
 void installMessaging(TMainform &main, TDataForm &data)
 {
     Settings &settings = main.settings();
+    // The master page's "Senda SMS" and "Senda tölvupóst".
+    openPatient().hooks().sendSms
+        = [&main, &data, &settings](const QString &gsm) { openSmsWindow(main, data, settings, gsm); };
+    openPatient().hooks().sendEmail = [&settings](const QString &email) {
+        return sendPatientEmail(email, settings.text(SettingKey::Mail_Mailto_URL));
+    };
     // The clipboard copy and the other templates of the open patient (id text: the patient number).
     openPatient().hooks().replaceVariables = [&settings](const QString &templ) {
         const OpenPatientValues &v = openPatient().values();
         return Replace_variables(
             templ, v.number >= 0 ? Number_4(v.number) : QString(), templateSourcesFor(v, settings));
     };
+    // The waiting list's "&Senda SMS ...": the row's first number, the templates filled with the
+    // row's patient (the one the message goes to), over the list.
+    dagbokHooks().waitingListSms = [&main, &data, &settings](QWidget *parent, int uniq, const QString &phones) {
+        const QAction *dash = main.menuItem(QStringLiteral("M_phonedash"));
+        const QString number = diary::waitingListSmsNumber(phones, dash && dash->isChecked());
+        OpenPatientValues v;
+        QString error;
+        if (!readOpenPatientValues(data, uniq, &v, &error))
+            v = OpenPatientValues();
+        auto *window = new TSendSMSForm(data, settings, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->patient = v.number >= 0 ? v.number : 0;
+        window->patientName = v.number >= 0 ? v.name : QString();
+        window->patientGsm = v.gsm;
+        window->sources = templateSourcesFor(v, settings);
+        window->opna(number, 1);
+    };
+    // The card's "&Senda kröfu í innheimtu ...": the debt-collection program with the patient's
+    // claim (id text: the patient number).
+    cardHooks().prenta.insert(QStringLiteral("M_innheimta"), [&main, &settings] {
+        const OpenPatientValues &v = openPatient().values();
+        const CardController *card = main.findChild<CardController *>();
+        if (v.number < 0 || !card) {
+            Show_error(QStringLiteral("Enginn sjúklingur inni!"));
+            return;
+        }
+        ClaimRequest r;
+        r.pathTemplate = settings.text(SettingKey::Claim_Create_claim_path);
+        r.parameterTemplate = settings.text(SettingKey::Claim_Create_claim_parm);
+        r.idText = Number_4(v.number);
+        r.sources = templateSourcesFor(v, settings);
+        r.sources.charges = card->kort().summaK();
+        r.sources.payments = card->kort().summaG();
+        r.programFolder = QCoreApplication::applicationDirPath();
+        const Status done = sendClaim(r);
+        if (!done)
+            Show_error(done.error());
+    });
     if (QMenu *menu = main.menu(QStringLiteral("M_sjuklingur"))) {
+        // "Senda fyrirspurn til SÍ ...": an e-mail to SÍ about the open patient.
+        auto *si = new QAction(QStringLiteral("Senda fyrirspurn til SÍ ..."), menu);
+        si->setObjectName(QStringLiteral("M_simail"));
+        menu->addAction(si);
+        QObject::connect(si, &QAction::triggered, &main, [&settings] {
+            const OpenPatientValues &v = openPatient().values();
+            const QString siMail = v.number >= 0 ? Replace_variables(settings.text(SettingKey::Insurer_SImail),
+                                       Number_4(v.number), templateSourcesFor(v, settings))
+                                                 : QString();
+            const Status done = sendSiQuery(v.number >= 0, settings.text(SettingKey::Mail_Mailto_URL), siMail);
+            if (!done)
+                Show_error(done.error());
+        });
         auto *a = new QAction(QStringLiteral("&Senda stakt SMS-skeyti  ..."), menu);
         a->setObjectName(QStringLiteral("M_sendsms"));
         menu->addAction(a);
         QObject::connect(a, &QAction::triggered, &main, [&main, &data, &settings] {
-            if (!g_smsForm)
-                g_smsForm = new TSendSMSForm(data, settings, &main);
             const OpenPatientValues &v = openPatient().values();
-            g_smsForm->patient = v.number >= 0 ? v.number : 0;
-            g_smsForm->patientName = v.number >= 0 ? v.name : QString();
-            g_smsForm->patientGsm = v.gsm;
-            g_smsForm->sources = templateSourcesFor(v, settings);
-            g_smsForm->opna(v.number >= 0 ? v.gsm : QString());
+            openSmsWindow(main, data, settings, v.number >= 0 ? v.gsm : QString());
         });
     }
 }

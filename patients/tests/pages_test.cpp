@@ -255,6 +255,33 @@ TEST_F(PagesTest, TakingOffAPatientWithCardLinesIsRefused)
     EXPECT_EQ(countRows(QStringLiteral("Patient.DB")), 1);
 }
 
+TEST_F(PagesTest, TheMasterPageSendsAnSmsOrAnEmailThroughItsHooks)
+{
+    const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));
+    ASSERT_TRUE(m_ctl->openPatientNumber(n));
+    m_window->showPage(QStringLiteral("Stofn"));
+    QTest::mouseClick(find<QPushButton>("B_email"), Qt::LeftButton);
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Ekki tiltækt enn")) << "until the messaging registers";
+
+    QString texted, mailed;
+    m_patient->hooks().sendSms = [&](const QString &gsm) { texted = gsm; };
+    m_patient->hooks().sendEmail = [&](const QString &email) {
+        mailed = email;
+        return Status::failure(QStringLiteral("Netfangið er ógilt!"));
+    };
+    setBox("gsmEdit", QStringLiteral("690-1234"));
+    setBox("emailEdit", QStringLiteral("jon.example.is"));
+    QTest::mouseClick(find<QPushButton>("B_sendsms"), Qt::LeftButton);
+    EXPECT_EQ(texted, find<QLineEdit>("gsmEdit")->text()) << "the number as the box shows it";
+    EXPECT_TRUE(texted.startsWith(QStringLiteral("690")));
+    QTest::mouseClick(find<QPushButton>("B_email"), Qt::LeftButton);
+    EXPECT_EQ(mailed, QStringLiteral("jon.example.is"));
+    EXPECT_EQ(m_prompts->last(), QStringLiteral("Netfangið er ógilt!"));
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("emailEdit")) << "back to the address";
+    m_patient->hooks().sendSms = nullptr;
+    m_patient->hooks().sendEmail = nullptr;
+}
+
 TEST_F(PagesTest, UnsavedChangesAreAskedAboutOrSavedAutomatically)
 {
     const int n = addPatient(QStringLiteral("Jón Jónsson"), QStringLiteral("150553-2029"));

@@ -15,6 +15,7 @@
 #include "patients/ui/textforms.h"
 #include "patients/ui/tsaekjasform.h"
 #include "patients/ui/tstofnmyndform.h"
+#include "shell/ui/menuitem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +106,24 @@ void PatientsController::connectPages()
     connect(m_stofn, &StofnPage::sjukrasagaRequested, this, [this] {
         if (m_patient.isOpen() && m_patient.hooks().showHealthHistory)
             m_patient.hooks().showHealthHistory(m_patient.number());
+    });
+    connect(m_stofn, &StofnPage::smsRequested, this, [this](const QString &gsm) {
+        if (m_patient.hooks().sendSms)
+            m_patient.hooks().sendSms(gsm);
+        else
+            Show_info(kNotYetAvailable);
+    });
+    connect(m_stofn, &StofnPage::emailRequested, this, [this](const QString &email) {
+        if (!m_patient.hooks().sendEmail) {
+            Show_info(kNotYetAvailable);
+            return;
+        }
+        const Status done = m_patient.hooks().sendEmail(email);
+        if (!done) {
+            Show_error(done.error());
+            if (m_stofn->isVisible())
+                m_stofn->findChild<QWidget *>(QStringLiteral("emailEdit"))->setFocus();
+        }
     });
     connect(m_stofn, &StofnPage::myndasafnRequested, this, &PatientsController::openDocumentFolder);
     connect(m_stofn, &StofnPage::diagnosisRequested, this, [this] {

@@ -201,10 +201,20 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     gsmRow->addWidget(m_gsmop);
     gsmRow->addSpacing(12);
     gsmRow->addWidget(m_sms);
+    // "Senda SMS": the single-message window to the number in the box; "Senda tölvupóst": a
+    // message to the address in the box.
+    auto *sendSms = button(this, "B_sendsms", QStringLiteral("Senda SMS"));
+    connect(sendSms, &QPushButton::clicked, this, [this] { emit smsRequested(m_gsm->text()); });
+    gsmRow->addWidget(sendSms);
     gsmRow->addStretch(1);
     pg->addLayout(gsmRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("Netfang"), m_email), r, 0);
-    pg->addWidget(m_email, r++, 1, 1, 3);
+    auto *emailRow = new QHBoxLayout;
+    emailRow->addWidget(m_email, 1);
+    auto *sendEmail = button(this, "B_email", QStringLiteral("Senda tölvupóst"));
+    connect(sendEmail, &QPushButton::clicked, this, [this] { emit emailRequested(m_email->text()); });
+    emailRow->addWidget(sendEmail);
+    pg->addLayout(emailRow, r++, 1, 1, 3);
     pg->addWidget(caption(QStringLiteral("Starf"), m_job), r, 0);
     pg->addWidget(m_job, r, 1);
     pg->addWidget(caption(QStringLiteral("Hópur"), m_group), r, 2);

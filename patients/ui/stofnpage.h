@@ -84,6 +84,9 @@ signals:
     void localRegistryRequested();
     void localGuardianRequested();
     void phonesRequested();
+    // "Senda SMS" with the GSM box's text, "Senda tölvupóst" with the e-mail box's text.
+    void smsRequested(const QString &gsm);
+    void emailRequested(const QString &email);
     void chooseNewPicture();
     void viewPicture();
     void savePictureAs();
