@@ -19,6 +19,7 @@
 #include "diary/scheduler.h"
 #include "foundation/seams.h"
 #include "messaging/reminders.h"
+#include "settings/settingkeys.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -47,9 +48,9 @@ public:
     }
 };
 
-const QString kTemplate = QStringLiteral(
-    "%T tannlæknir minnir á, að %n á tíma %v. %d kl. %t.  Látið vita í síma %s, ef breyta skal bókun.");
-const QString kXlat = QStringLiteral("þöðáéíóúýÞÖÐÁÉÍÓÚÝ todaeiouyTODAEIOUY");
+// The program's built-in reminder text and character translation.
+const QString kTemplate = settingDefault(SettingKey::Stofa_SMS);
+const QString kXlat = settingDefault(SettingKey::SMS_SMS_charxlat);
 const QString kUrl = QStringLiteral("http://127.0.0.1:9/sms?user=u&to=#PHONE&text=#TEXT");
 
 struct Practice {

@@ -3,12 +3,15 @@
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
 #include "foundation/texthelpers.h"
+#include "settings/settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace glimra {
+
+QString siGeneralAddress() { return settingDefault(SettingKey::Insurer_SImail); }
 
 Status sendClaim(const ClaimRequest &r)
 {

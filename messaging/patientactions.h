@@ -28,7 +28,8 @@ Status sendClaim(const ClaimRequest &r);
 // The address of the message to SÍ: SImail filled (or, when empty, the insurer's general address)
 // in place of the first "#MAIL" of Mailto_URL; opened through the launcher.
 QString siQueryAddress(const QString &mailtoTemplate, const QString &siMailFilled);
-inline QString siGeneralAddress() { return QStringLiteral("sjukra@sjukra.is"); }
+// The insurer's general address: the built-in value of SImail.
+QString siGeneralAddress();
 Status sendSiQuery(bool patientOpen, const QString &mailtoTemplate, const QString &siMailFilled);
 
 // The e-mail to the patient: "Netfang vantar fyrir þennan sjúkling!" for an empty address,
