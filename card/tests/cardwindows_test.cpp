@@ -6,6 +6,7 @@
 #include "card/cardhooks.h"
 #include "card/starterdata.h"
 #include "card/ui/cardcontroller.h"
+#include "card/ui/invoiceprinthost.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tafslform.h"
 #include "card/ui/tfinnanotuform.h"
@@ -16,6 +17,8 @@
 #include "foundation/texthelpers.h"
 #include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
+#include "printing/printcapture.h"
+#include "printing/ritvel.h"
 #include "testsupport/fakes.h"
 
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -679,3 +683,83 @@ TEST_P(CardWindows, ALongCardShowsEveryLine)
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, CardWindows, ::testing::Values(std::string("sqlite")),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+
+// The printing of the runs joined to the card: the printer prompt comes before a number is taken,
+// "Pappírslaust" numbers and posts without paper, a printed invoice reaches the invoice printer and
+// the receipt takes no number.
+TEST_P(CardWindows, InvoicePrintingAsksBeforeTheRunTakesANumber)
+{
+    setDataModule(data.get());
+    data->Set_invoice_number(1001, true);
+    QTemporaryDir dir;
+    Settings st;
+    st.practitioner(1).Nafn = u8("Anna Sigríður");
+    ValueList &notu = st.printers().documents[0];
+    notu.setValue(QStringLiteral("Port"), QStringLiteral("nota.prn"));
+    notu.setValue(QStringLiteral("Stýring"), QStringLiteral("0"));
+    notu.setValue(QStringLiteral("Prompt"), QStringLiteral("1"));
+    PrintEnvironment env;
+    env.settings = &st.printers();
+    env.programFolder = dir.path();
+    env.tempDir = dir.path();
+    env.printFolder = dir.path();
+    env.practitioners = &st.practitioners();
+    ritvel().setEnvironment(env);
+    ritvel().prentinit(QDir(test::sourceDir()).filePath(QStringLiteral("resources/program/resources")));
+    CapturingPrintTargets capture;
+    installInvoicePrinting(*card, st);
+    seed({ line("0101", 9800, 255u << 16), line("0201", 2545, 255u << 16) });
+
+    // "Hætta við": nothing marked, numbered, posted or printed.
+    prompts.answerWarn(WarnCancel);
+    EXPECT_FALSE(card->invoiceRun(InvoiceRun::Eiginn));
+    EXPECT_EQ(prompts.last(), u8("Gerðu prentarann tilbúinn og smelltu á \"OK\""));
+    EXPECT_EQ(data->Next_invoice_number(false), 1001);
+    EXPECT_FALSE(card->kort().line(0).posted());
+    EXPECT_EQ(card->kort().markedCount(), 0);
+    EXPECT_TRUE(capture.deliveries.isEmpty());
+
+    // "Pappírslaust": numbered and posted, no paper.
+    prompts.answerWarn(WarnPaperless);
+    InvoiceRunDone done;
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1001);
+    EXPECT_TRUE(card->kort().line(0).posted());
+    EXPECT_TRUE(capture.deliveries.isEmpty());
+
+    // A reprint of the posted lines prints without moving the counter.
+    card->kort().merkjalinu(card->kort().line(0).num());
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    ASSERT_EQ(capture.deliveries.size(), 1);
+    EXPECT_TRUE(capture.last()->bytes.contains("Endurprentun reiknings"));
+    EXPECT_EQ(data->Next_invoice_number(false), 1002);
+
+    // A new line printed on paper: the next number on the invoice printer.
+    seed({ line("0301", 5000, 255u << 16) });
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1002);
+    ASSERT_EQ(capture.deliveries.size(), 2);
+    EXPECT_EQ(capture.last()->destination.path, QDir(dir.path()).filePath(QStringLiteral("nota.prn")));
+    EXPECT_TRUE(capture.last()->bytes.contains("Reikningur #1002"));
+    EXPECT_TRUE(capture.last()->bytes.contains("Heildarkostna"));
+
+    // The receipt from the print menu: a payment, no number, nothing posted.
+    seed({ line("KRD", 3000, kortflags::payment) });
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(cardHooks().prenta.value(QStringLiteral("M_greidslukvittun")));
+    cardHooks().prenta.value(QStringLiteral("M_greidslukvittun"))();
+    ASSERT_EQ(capture.deliveries.size(), 3);
+    EXPECT_TRUE(capture.last()->bytes.contains("Heildarinnborgun KRD"));
+    EXPECT_EQ(data->Next_invoice_number(false), 1003);
+    EXPECT_FALSE(card->kort().line(card->kort().KortaLinuFjoldi() - 1).posted());
+
+    // "Allt kortið" of a card without lines.
+    openPatient().setClosed();
+    card->patientClosed();
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    EXPECT_EQ(prompts.last(), u8("Engar línur í kortinu!"));
+    ritvel().setEnvironment(PrintEnvironment());
+    setDataModule(nullptr);
+}
