@@ -100,6 +100,9 @@ Totals totalsOf(const std::vector<RecLine> &lines, InvoiceRun run)
     return t;
 }
 
+// The quantity as the card shows it: nothing for none (payments).
+QString quantityText(const RecLine &l) { return l.marg() ? QString::number(l.marg()) : QString(); }
+
 QString weekdayAndDate(int day)
 {
     return Weekday_name(Day_to_qdate(day).dayOfWeek() % 7) + QLatin1Char(' ') + Day_text_dd_mm_yyyy(day);
@@ -266,7 +269,7 @@ InvoiceOps invoiceOps(const InvoiceInput &in, const InvoiceLayout &layout, SiPri
                 const qint64 amount = layout.serAlagSumma ? e - l.TRalag() : e;
                 o.line(Day_text_ddmmyyyy(l.rdate)
                     + pad(QLatin1Char(' ') + l.toothText() + QLatin1Char(' ') + surfacesForLineForm(l), 8)
-                    + right(l.number, 5) + right(QString::number(l.marg()), 3) + pad(QLatin1Char(' ') + l.text, 32)
+                    + right(l.number, 5) + right(quantityText(l), 3) + pad(QLatin1Char(' ') + l.text, 32)
                     + right(money(amount), 9) + right(in.siNumer ? in.siNumer(l.number) : QString(), 6));
                 if (form == 1)
                     o.empty(1);
@@ -462,9 +465,9 @@ CardListing cardListing(const Kort &kort, const QString &patientName, int today,
         if (c.pages.isEmpty() || c.pages.last().size() - kCardListingHeadingLines >= perPage)
             newPage();
         const RecLine &l = k.rec;
-        c.pages.last() << right(Day_text_dd_mm_yyyy(l.rdate), 12) + right(QString::number(l.marg()), 5)
-                + right(l.toothText(), 5) + pad(QLatin1Char(' ') + l.fletirText(), 10) + pad(l.number, 5)
-                + pad(l.text, 35) + right(moneyOrEmpty(l.kostn()), 10) + right(moneyOrEmpty(l.greitt()), 10);
+        c.pages.last() << right(Day_text_dd_mm_yyyy(l.rdate), 12) + right(quantityText(l), 5) + right(l.toothText(), 5)
+                + pad(QLatin1Char(' ') + l.fletirText(), 10) + pad(l.number, 5) + pad(l.text, 35)
+                + right(moneyOrEmpty(l.kostn()), 10) + right(moneyOrEmpty(l.greitt()), 10);
         charges += l.kostn();
         payments += l.greitt();
         ++c.rows;

@@ -43,7 +43,7 @@ std::vector<RecLine> visit()
         line(2, LinaAdgerd, QStringLiteral("213"), QStringLiteral("Plastfylling, þrír fletir"), 13800, 2, 15, 3, 0x23),
         line(3, LinaTannsmidi, QStringLiteral("901"), QStringLiteral("Króna, tannsmiður"), 52000),
         line(4, LinaKostnadur, QStringLiteral("950"), QStringLiteral("Efniskostnaður"), 1200),
-        line(5, LinaGreidsla, QStringLiteral("KRD"), QStringLiteral("Innborgun"), 20000) };
+        line(5, LinaGreidsla, QStringLiteral("KRD"), QStringLiteral("Innborgun"), 20000, 0) };
 }
 
 // 20 procedures: two pages on form 3.
@@ -91,6 +91,8 @@ struct GoldenCase {
     bool twenty;
     const char *siDocument; // the insurer's document number left by a sending ("" none)
 };
+
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
 
 const GoldenCase kGolden[] = {
     { "eiginn_form0", InvoiceRun::Eiginn, 0, false, false, 0, 1, false, false, "" },
