@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -782,6 +783,43 @@ TEST_P(CardWindows, InvoicePrintingAsksBeforeTheRunTakesANumber)
     EXPECT_TRUE(capture.last()->bytes.contains("Heildarinnborgun KRD"));
     EXPECT_EQ(data->Next_invoice_number(false), 1003);
     EXPECT_FALSE(card->kort().line(card->kort().KortaLinuFjoldi() - 1).posted());
+
+    // "Allt kortið" with one line marked: the print dialog, then only that line on the list printer at
+    // 12 characters per inch, without the balance.
+    ValueList &listi = st.printers().documents[2];
+    listi.setValue(QStringLiteral("Port"), QStringLiteral("listi.prn"));
+    listi.setValue(QStringLiteral("Stýring"), QStringLiteral("0"));
+    card->kort().merkjalinu(card->kort().line(2).num());
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<QDialog *>(w); form && form->isVisible())
+                if (auto *b = form->findChild<QPushButton *>(QStringLiteral("B_prenta")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+    });
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    ASSERT_EQ(capture.deliveries.size(), 4);
+    QByteArray bytes = capture.last()->bytes;
+    EXPECT_TRUE(bytes.startsWith("\x1b\x4d")) << bytes.left(40).toHex(' ').toStdString();
+    EXPECT_TRUE(bytes.contains("Merktar l\xednur \xed korti sj\xfaklings"));
+    EXPECT_TRUE(bytes.contains("0301"));
+    EXPECT_FALSE(bytes.contains("0101"));
+    EXPECT_FALSE(bytes.contains("Sta\xf0"
+                                "a"));
+    // Without marks every line and the balance.
+    card->kort().unmarkall();
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<QDialog *>(w); form && form->isVisible())
+                if (auto *b = form->findChild<QPushButton *>(QStringLiteral("B_prenta")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+    });
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    ASSERT_EQ(capture.deliveries.size(), 5);
+    bytes = capture.last()->bytes;
+    EXPECT_TRUE(bytes.contains("Kort sj\xfaklings"));
+    EXPECT_TRUE(bytes.contains("0101"));
+    EXPECT_TRUE(bytes.contains("Sta\xf0"
+                               "a"));
 
     // "Allt kortið" of a card without lines.
     openPatient().setClosed();
