@@ -716,7 +716,10 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, CardWindows, ::testing::Values(std::string("sql
 // The printing of the runs joined to the card: the printer prompt comes before a number is taken,
 // "Pappírslaust" numbers and posts without paper, a printed invoice reaches the invoice printer and
 // the receipt takes no number.
-TEST_P(CardWindows, InvoicePrintingAsksBeforeTheRunTakesANumber)
+// Numbering and posting are the store's: on every engine.
+class InvoicePrintWindows : public CardWindows {};
+
+TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
 {
     setDataModule(data.get());
     data->Set_invoice_number(1001, true);
@@ -829,3 +832,6 @@ TEST_P(CardWindows, InvoicePrintingAsksBeforeTheRunTakesANumber)
     ritvel().setEnvironment(PrintEnvironment());
     setDataModule(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoicePrintWindows, ::testing::ValuesIn(testBackends()),
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
