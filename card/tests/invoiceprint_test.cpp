@@ -56,6 +56,23 @@ std::vector<RecLine> twentyLines()
     return out;
 }
 
+// A child's visit on the insurer's children's tariff, with the specialist (practitioner 2): a
+// discount, the insurer's share paid as a payment line of fee class 1 and the rest paid in cash.
+std::vector<RecLine> childVisit()
+{
+    const quint32 child = 3u << kortflags::feeClassShift;
+    std::vector<RecLine> out
+        = { line(1, LinaAdgerd, QStringLiteral("102"), QStringLiteral("Skoðun barns"), 6900, 1, 15, 255, 0, 2),
+              line(2, LinaAdgerd, QStringLiteral("602"), QStringLiteral("Skorufylla"), 11500, 2, 15, 30, 0x02, 2),
+              line(3, LinaAdgerd, QString(), QStringLiteral("Afsláttur 10% af 18400"), -1840, 0, 0, 255, 0, 2),
+              line(4, LinaGreidsla, QStringLiteral("SÍ"), QStringLiteral("Greiðsla SÍ"), 13800, 0, 0, 255, 0, 2),
+              line(5, LinaGreidsla, QStringLiteral("PEN"), QStringLiteral("Innborgun"), 2760, 0, 0, 255, 0, 2) };
+    for (RecLine &l : out)
+        l.flags |= child;
+    out[3].flags = (out[3].flags & ~kortflags::feeClassMask) | (1u << kortflags::feeClassShift);
+    return out;
+}
+
 InvoiceRunDone doneOf(InvoiceRun run, bool reprint, int number)
 {
     InvoiceRunDone d;
@@ -88,29 +105,33 @@ struct GoldenCase {
     int inndrag;
     int eintok;
     bool reprint;
-    bool twenty;
+    int card; // 0 visit, 1 twenty lines, 2 a child's visit
     const char *siDocument; // the insurer's document number left by a sending ("" none)
 };
 
 void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
 
 const GoldenCase kGolden[] = {
-    { "eiginn_form0", InvoiceRun::Eiginn, 0, false, false, 0, 1, false, false, "" },
-    { "eiginn_form0_si", InvoiceRun::Eiginn, 0, false, false, 2, 1, false, false, "SI-2026-000123" },
-    { "eiginn_form1_seralag", InvoiceRun::Eiginn, 1, false, true, 0, 1, false, false, "" },
-    { "eiginn_form2_forprent", InvoiceRun::Eiginn, 2, true, false, 0, 1, false, false, "" },
-    { "eiginn_form3_20linur", InvoiceRun::Eiginn, 3, false, false, 3, 1, false, true, "" },
-    { "eiginn_form3_si", InvoiceRun::Eiginn, 3, false, true, 0, 1, false, false, "88123" },
-    { "sundurlidun_form0", InvoiceRun::Sundurlidun, 0, false, false, 0, 1, false, false, "" },
-    { "sundurlidun_form2_eintok2", InvoiceRun::Sundurlidun, 2, false, false, 0, 2, false, false, "" },
-    { "sundurlidun_form3", InvoiceRun::Sundurlidun, 3, false, false, 0, 1, false, false, "" },
-    { "kreditnota_form0", InvoiceRun::Kreditnota, 0, false, false, 0, 1, false, false, "" },
-    { "kreditnota_form1", InvoiceRun::Kreditnota, 1, true, false, 0, 1, false, false, "" },
-    { "kvittun_form0", InvoiceRun::Kvittun, 0, false, false, 0, 1, false, false, "" },
-    { "kvittun_form3", InvoiceRun::Kvittun, 3, false, false, 0, 1, false, false, "" },
-    { "tannsmidi_form0", InvoiceRun::Tannsmidi, 0, false, false, 0, 1, false, false, "" },
-    { "tannsmidi_form2", InvoiceRun::Tannsmidi, 2, false, false, 0, 1, false, false, "" },
-    { "endurprentun_form0", InvoiceRun::Eiginn, 0, false, false, 0, 1, true, false, "" },
+    { "eiginn_form0", InvoiceRun::Eiginn, 0, false, false, 0, 1, false, 0, "" },
+    { "eiginn_form0_si", InvoiceRun::Eiginn, 0, false, false, 2, 1, false, 0, "SI-2026-000123" },
+    { "eiginn_form1_seralag", InvoiceRun::Eiginn, 1, false, true, 0, 1, false, 0, "" },
+    { "eiginn_form2_forprent", InvoiceRun::Eiginn, 2, true, false, 0, 1, false, 0, "" },
+    { "eiginn_form3_20linur", InvoiceRun::Eiginn, 3, false, false, 3, 1, false, 1, "" },
+    { "eiginn_form3_si", InvoiceRun::Eiginn, 3, false, true, 0, 1, false, 0, "88123" },
+    { "sundurlidun_form0", InvoiceRun::Sundurlidun, 0, false, false, 0, 1, false, 0, "" },
+    { "sundurlidun_form2_eintok2", InvoiceRun::Sundurlidun, 2, false, false, 0, 2, false, 0, "" },
+    { "sundurlidun_form3", InvoiceRun::Sundurlidun, 3, false, false, 0, 1, false, 0, "" },
+    { "kreditnota_form0", InvoiceRun::Kreditnota, 0, false, false, 0, 1, false, 0, "" },
+    { "kreditnota_form1", InvoiceRun::Kreditnota, 1, true, false, 0, 1, false, 0, "" },
+    { "kvittun_form0", InvoiceRun::Kvittun, 0, false, false, 0, 1, false, 0, "" },
+    { "kvittun_form3", InvoiceRun::Kvittun, 3, false, false, 0, 1, false, 0, "" },
+    { "tannsmidi_form0", InvoiceRun::Tannsmidi, 0, false, false, 0, 1, false, 0, "" },
+    { "tannsmidi_form2", InvoiceRun::Tannsmidi, 2, false, false, 0, 1, false, 0, "" },
+    { "endurprentun_form0", InvoiceRun::Eiginn, 0, false, false, 0, 1, true, 0, "" },
+    { "barn_eiginn_form0_seralag", InvoiceRun::Eiginn, 0, false, true, 0, 1, false, 2, "" },
+    { "barn_eiginn_form3_si", InvoiceRun::Eiginn, 3, false, true, 4, 1, false, 2, "SI-77" },
+    { "barn_sundurlidun_form2", InvoiceRun::Sundurlidun, 2, false, false, 0, 1, false, 2, "" },
+    { "barn_kvittun_form1", InvoiceRun::Kvittun, 1, false, false, 0, 1, false, 2, "" },
 };
 
 class InvoicePrint : public test::PrintFixture {
@@ -198,7 +219,7 @@ TEST_P(InvoiceGolden, TextPrinterBytesMatchTheGoldenFile)
         si.endurgreidsla = 14350;
         si.hlutur = 57150;
     }
-    const InvoiceInput in = input(c.run, c.twenty ? twentyLines() : visit(), c.reprint);
+    const InvoiceInput in = input(c.run, c.card == 1 ? twentyLines() : c.card == 2 ? childVisit() : visit(), c.reprint);
     const QByteArray bytes = printBytes(in, si);
     ASSERT_FALSE(bytes.isEmpty());
     // The paper length for the form first, "12inch" last; the Icelandic letters in PC861.
