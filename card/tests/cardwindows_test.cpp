@@ -18,6 +18,7 @@
 #include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
 #include "printing/printcapture.h"
+#include "printing/printprogress.h"
 #include "printing/ritvel.h"
 #include "testsupport/fakes.h"
 
@@ -719,6 +720,19 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, CardWindows, ::testing::Values(std::string("sql
 // Numbering and posting are the store's: on every engine.
 class InvoicePrintWindows : public CardWindows {};
 
+// Keeps what a print job's progress showed.
+struct RecordedProgress final : PrintProgress {
+    QStringList ab, c;
+    void opnamaeli(const QString &) override {}
+    void echo_AB(const QString &a, const QString &b) override { ab = { a, b }; }
+    void echo_C(const QString &t) override { c << t; }
+    void prosent(int) override {}
+    bool stopped() const override { return false; }
+    int stopRequests() const override { return 0; }
+    void loka() override {}
+    void keepAlive() override {}
+};
+
 TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
 {
     setDataModule(data.get());
@@ -793,6 +807,8 @@ TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
     listi.setValue(QStringLiteral("Port"), QStringLiteral("listi.prn"));
     listi.setValue(QStringLiteral("Stýring"), QStringLiteral("0"));
     card->kort().merkjalinu(card->kort().line(2).num());
+    RecordedProgress progress;
+    PrintProgress *previousProgress = setPrintProgress(&progress);
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *form = qobject_cast<QDialog *>(w); form && form->isVisible())
@@ -808,6 +824,11 @@ TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
     EXPECT_FALSE(bytes.contains("0101"));
     EXPECT_FALSE(bytes.contains("Sta\xf0"
                                 "a"));
+    setPrintProgress(previousProgress);
+    EXPECT_EQ(
+        progress.ab, QStringList({ u8("Er að prenta"), u8("Merktar línur í korti sjúklings Guðrún Ósk Jónsdóttir") }));
+    // The running count of the lines printed: the marked line, the empty line and "Alls".
+    EXPECT_EQ(progress.c, QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
     // Without marks every line and the balance.
     card->kort().unmarkall();
     QTimer::singleShot(0, [] {

@@ -114,6 +114,7 @@ bool prentaAlltkortid(CardController &card, QWidget *parent)
     options.title = listing.heading + QLatin1Char(' ') + name;
     options.progressB = options.title;
     options.headingLines = kCardListingHeadingLines;
+    options.countRows = true;
     return prentaSidur(ritvel(), listing.pages, options);
 }
 
