@@ -37,7 +37,14 @@ struct CardHooks {
     // The printing of an invoice run that has been numbered and posted (or is a reprint): the run,
     // its title, number and caption, and the lines in card order. Registered by the invoice
     // printing; until then the run says what it posted.
-    std::function<void(InvoiceRun run, const InvoiceRunDone &done, const std::vector<RecLine> &lines)> prentaReikning;
+    // paperless: the user chose "Pappírslaust" at the printer prompt (numbered and posted, nothing
+    // goes to the printer).
+    std::function<void(InvoiceRun run, const InvoiceRunDone &done, const std::vector<RecLine> &lines, bool paperless)>
+        prentaReikning;
+    // The printer prompt of the invoice printer, asked before a run checks, marks or takes a
+    // number: WarnOk prints, WarnPaperless runs without paper, WarnCancel stops the run with
+    // nothing done. Unregistered: every run prints.
+    std::function<int()> prentaraSpurning;
     // ---- The appointment book ----------------------------------------------------------------------
     std::function<void()> komur; // "Komur"
     std::function<void()> innkall; // "Innkall"

@@ -29,7 +29,7 @@ bool prentaSidur(Ritvel &engine, const QList<QStringList> &pages, const ListPrin
             ok = engine.prentlina(lead + page[i]);
             if (i >= options.headingLines) {
                 ++done;
-                progress.echo_C(page[i].left(60).trimmed());
+                progress.echo_C(options.countRows ? QString::number(done) : page[i].left(60).trimmed());
                 progress.prosent(done * 100 / (rows + 1));
             }
             ok = ok && !progress.stopped();

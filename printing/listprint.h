@@ -17,6 +17,7 @@ struct ListPrintOptions {
     QString progressB; // second progress line (the list's name)
     int headingLines = 0; // lines at the top of each page that are not rows
     int indent = -1; // leading blanks; -1: Inndrag of the list section
+    bool countRows = false; // the progress shows the running count of rows instead of each row
 };
 
 // True when the job was delivered; false when it was stopped or failed (the engine has shown

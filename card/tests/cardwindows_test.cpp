@@ -6,6 +6,7 @@
 #include "card/cardhooks.h"
 #include "card/starterdata.h"
 #include "card/ui/cardcontroller.h"
+#include "card/ui/invoiceprinthost.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tafslform.h"
 #include "card/ui/tfinnanotuform.h"
@@ -16,11 +17,15 @@
 #include "foundation/texthelpers.h"
 #include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
+#include "printing/printcapture.h"
+#include "printing/printprogress.h"
+#include "printing/ritvel.h"
 #include "testsupport/fakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -706,4 +712,147 @@ TEST_P(CardWindows, ALongCardShowsEveryLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, CardWindows, ::testing::Values(std::string("sqlite")),
+    [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+
+// The printing of the runs joined to the card: the printer prompt comes before a number is taken,
+// "Pappírslaust" numbers and posts without paper, a printed invoice reaches the invoice printer and
+// the receipt takes no number.
+// Numbering and posting are the store's: on every engine.
+class InvoicePrintWindows : public CardWindows {};
+
+// Keeps what a print job's progress showed.
+struct RecordedProgress final : PrintProgress {
+    QStringList ab, c;
+    void opnamaeli(const QString &) override {}
+    void echo_AB(const QString &a, const QString &b) override { ab = { a, b }; }
+    void echo_C(const QString &t) override { c << t; }
+    void prosent(int) override {}
+    bool stopped() const override { return false; }
+    int stopRequests() const override { return 0; }
+    void loka() override {}
+    void keepAlive() override {}
+};
+
+TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
+{
+    setDataModule(data.get());
+    data->Set_invoice_number(1001, true);
+    QTemporaryDir dir;
+    Settings st;
+    st.practitioner(1).Nafn = u8("Anna Sigríður");
+    ValueList &notu = st.printers().documents[0];
+    notu.setValue(QStringLiteral("Port"), QStringLiteral("nota.prn"));
+    notu.setValue(QStringLiteral("Stýring"), QStringLiteral("0"));
+    notu.setValue(QStringLiteral("Prompt"), QStringLiteral("1"));
+    PrintEnvironment env;
+    env.settings = &st.printers();
+    env.programFolder = dir.path();
+    env.tempDir = dir.path();
+    env.printFolder = dir.path();
+    env.practitioners = &st.practitioners();
+    ritvel().setEnvironment(env);
+    ritvel().prentinit(QDir(test::sourceDir()).filePath(QStringLiteral("resources/program/resources")));
+    CapturingPrintTargets capture;
+    installInvoicePrinting(*card, st);
+    seed({ line("0101", 9800, 255u << 16), line("0201", 2545, 255u << 16) });
+
+    // "Hætta við": nothing marked, numbered, posted or printed.
+    prompts.answerWarn(WarnCancel);
+    EXPECT_FALSE(card->invoiceRun(InvoiceRun::Eiginn));
+    EXPECT_EQ(prompts.last(), u8("Gerðu prentarann tilbúinn og smelltu á \"OK\""));
+    EXPECT_EQ(data->Next_invoice_number(false), 1001);
+    EXPECT_FALSE(card->kort().line(0).posted());
+    EXPECT_EQ(card->kort().markedCount(), 0);
+    EXPECT_TRUE(capture.deliveries.isEmpty());
+
+    // "Pappírslaust": numbered and posted, no paper.
+    prompts.answerWarn(WarnPaperless);
+    InvoiceRunDone done;
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1001);
+    EXPECT_TRUE(card->kort().line(0).posted());
+    EXPECT_TRUE(capture.deliveries.isEmpty());
+
+    // A reprint of the posted lines prints without moving the counter.
+    card->kort().merkjalinu(card->kort().line(0).num());
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    ASSERT_EQ(capture.deliveries.size(), 1);
+    EXPECT_TRUE(capture.last()->bytes.contains("Endurprentun reiknings"));
+    EXPECT_EQ(data->Next_invoice_number(false), 1002);
+
+    // A new line printed on paper: the next number on the invoice printer.
+    seed({ line("0301", 5000, 255u << 16) });
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1002);
+    ASSERT_EQ(capture.deliveries.size(), 2);
+    EXPECT_EQ(capture.last()->destination.path, QDir(dir.path()).filePath(QStringLiteral("nota.prn")));
+    EXPECT_TRUE(capture.last()->bytes.contains("Reikningur #1002"));
+    EXPECT_TRUE(capture.last()->bytes.contains("Heildarkostna"));
+
+    // The receipt from the print menu: a payment, no number, nothing posted.
+    seed({ line("KRD", 3000, kortflags::payment) });
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(cardHooks().prenta.value(QStringLiteral("M_greidslukvittun")));
+    cardHooks().prenta.value(QStringLiteral("M_greidslukvittun"))();
+    ASSERT_EQ(capture.deliveries.size(), 3);
+    EXPECT_TRUE(capture.last()->bytes.contains("Heildarinnborgun KRD"));
+    EXPECT_EQ(data->Next_invoice_number(false), 1003);
+    EXPECT_FALSE(card->kort().line(card->kort().KortaLinuFjoldi() - 1).posted());
+
+    // "Allt kortið" with one line marked: the print dialog, then only that line on the list printer at
+    // 12 characters per inch, without the balance.
+    ValueList &listi = st.printers().documents[2];
+    listi.setValue(QStringLiteral("Port"), QStringLiteral("listi.prn"));
+    listi.setValue(QStringLiteral("Stýring"), QStringLiteral("0"));
+    card->kort().merkjalinu(card->kort().line(2).num());
+    RecordedProgress progress;
+    PrintProgress *previousProgress = setPrintProgress(&progress);
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<QDialog *>(w); form && form->isVisible())
+                if (auto *b = form->findChild<QPushButton *>(QStringLiteral("B_prenta")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+    });
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    ASSERT_EQ(capture.deliveries.size(), 4);
+    QByteArray bytes = capture.last()->bytes;
+    EXPECT_TRUE(bytes.startsWith("\x1b\x4d")) << bytes.left(40).toHex(' ').toStdString();
+    EXPECT_TRUE(bytes.contains("Merktar l\xednur \xed korti sj\xfaklings"));
+    EXPECT_TRUE(bytes.contains("0301"));
+    EXPECT_FALSE(bytes.contains("0101"));
+    EXPECT_FALSE(bytes.contains("Sta\xf0"
+                                "a"));
+    setPrintProgress(previousProgress);
+    EXPECT_EQ(
+        progress.ab, QStringList({ u8("Er að prenta"), u8("Merktar línur í korti sjúklings Guðrún Ósk Jónsdóttir") }));
+    // The running count of the lines printed: the marked line, the empty line and "Alls".
+    EXPECT_EQ(progress.c, QStringList({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
+    // Without marks every line and the balance.
+    card->kort().unmarkall();
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<QDialog *>(w); form && form->isVisible())
+                if (auto *b = form->findChild<QPushButton *>(QStringLiteral("B_prenta")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+    });
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    ASSERT_EQ(capture.deliveries.size(), 5);
+    bytes = capture.last()->bytes;
+    EXPECT_TRUE(bytes.contains("Kort sj\xfaklings"));
+    EXPECT_TRUE(bytes.contains("0101"));
+    EXPECT_TRUE(bytes.contains("Sta\xf0"
+                               "a"));
+
+    // "Allt kortið" of a card without lines.
+    openPatient().setClosed();
+    card->patientClosed();
+    cardHooks().prenta.value(QStringLiteral("M_alltkortid"))();
+    EXPECT_EQ(prompts.last(), u8("Engar línur í kortinu!"));
+    ritvel().setEnvironment(PrintEnvironment());
+    setDataModule(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoicePrintWindows, ::testing::ValuesIn(testBackends()),
     [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });

@@ -325,6 +325,11 @@ bool CardController::invoiceRun(InvoiceRun run, InvoiceRunDone *done)
         Show_error(tr8("Gagnagrunnur er ekki opinn."));
         return false;
     }
+    // The printer prompt comes before anything is marked or numbered: "Hætta við" leaves all as it was.
+    const int answer = cardHooks().prentaraSpurning ? cardHooks().prentaraSpurning() : int(WarnOk);
+    if (answer != WarnOk && answer != WarnPaperless)
+        return false;
+    const bool paperless = answer == WarnPaperless;
     const bool runMarks = m_kort.markedCount() == 0;
     const MarkedSummary marked = markForRun(m_kort, run);
     const std::vector<RecLine> lines = m_kort.markedRows();
@@ -349,7 +354,7 @@ bool CardController::invoiceRun(InvoiceRun run, InvoiceRunDone *done)
         return false;
     }
     if (cardHooks().prentaReikning)
-        cardHooks().prentaReikning(run, d, lines);
+        cardHooks().prentaReikning(run, d, lines, paperless);
     else if (d.plan.takesNumber)
         Show_info((d.caption().isEmpty() ? d.plan.title : d.caption())
             + tr8(": %1 línur bókfærðar. Prentun reikninga er ekki tiltæk enn.").arg(d.postings));

@@ -6,6 +6,7 @@
 #include "card/cardstore.h"
 #include "card/starterdata.h"
 #include "card/ui/cardcontroller.h"
+#include "card/ui/invoiceprinthost.h"
 #include "card/ui/kortpage.h"
 #include "card/ui/tadgform.h"
 #include "card/ui/tfinnanotuform.h"
@@ -298,6 +299,8 @@ CardController *installCard(TMainform &main)
                 cp->invoiceRun(r);
         });
     }
+    // The printing of the runs, the receipt, the dental-technician invoice and "Allt kortið".
+    installInvoicePrinting(*card, main.settings());
     // The pick list's number goes to the line entry.
     adgerdaTengingar().tilKorts = [cp](const QString &num) {
         if (cp)
