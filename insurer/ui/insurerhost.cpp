@@ -16,8 +16,10 @@ namespace {
 void takeSettings(TMainform &main)
 {
     const bool details = SI_settings().Details;
+    const bool warnings = SI_settings().Warnings;
     SI_settings() = SI_settings_from(main.settings());
     SI_settings().Details = details;
+    SI_settings().Warnings = warnings;
     SI_settings().Work_folder = main.state().tempDir;
 }
 } // namespace
@@ -33,6 +35,10 @@ void installInsurer(TMainform &main)
     if (QAction *details = main.menuItem(QStringLiteral("M_sidetails"))) {
         SI_settings().Details = details->isChecked();
         QObject::connect(details, &QAction::toggled, &main, [](bool on) { SI_settings().Details = on; });
+    }
+    if (QAction *warn = main.menuItem(QStringLiteral("M_siwarn"))) {
+        SI_settings().Warnings = warn->isChecked();
+        QObject::connect(warn, &QAction::toggled, &main, [](bool on) { SI_settings().Warnings = on; });
     }
     if (QMenu *options = main.menu(QStringLiteral("M_valkostir"))) {
         QAction *item = new QAction(QString::fromUtf8("Samskipti við SÍ ..."), options);
