@@ -200,20 +200,6 @@ bool allDigits(const QString &text)
     return true;
 }
 
-// The number of items the collection makes of the card (a stop part-way leaves fewer).
-int expectedItems(const QList<SI_card_line> &lines)
-{
-    const SI_settings_record &s = SI_settings();
-    int n = 0;
-    for (const SI_card_line &line : lines) {
-        if (!line.takesPart())
-            continue;
-        const int quantity = line.quantity <= 0 ? 1 : line.quantity;
-        const bool oneItem = s.Odontic && line.number >= QLatin1String("800") && line.number <= QLatin1String("899");
-        n += oneItem ? 1 : quantity;
-    }
-    return n;
-}
 } // namespace
 
 SI_screen_hooks &SI_screen()
@@ -363,7 +349,8 @@ SI_invoice_result SI_send_card_invoice(const SI_invoice_request &request)
 
     // 5. The items.
     statusBar(u8("Tekur saman aðgerðalínur ..."));
-    const QList<SI_item_record> items = SI_collect_lines(header, request.lines, request.collect);
+    bool stopped = false;
+    const QList<SI_item_record> items = SI_collect_lines(header, request.lines, request.collect, &stopped);
     if (items.isEmpty()) {
         Show_error(u8("Engar aðgerðalínur fundust til að senda til SÍ"));
         clearStatus();
@@ -371,7 +358,7 @@ SI_invoice_result SI_send_card_invoice(const SI_invoice_request &request)
     }
     // A collection that stopped part-way has said why; an invoice without some of the marked
     // lines is never sent.
-    if (items.size() != expectedItems(request.lines)) {
+    if (stopped) {
         clearStatus();
         return out;
     }

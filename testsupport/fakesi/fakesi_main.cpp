@@ -1,7 +1,12 @@
 // fakesi: the local stand-in for the insurer's (SÍ) service, for the demo practice and for trying
 // the program end to end without the real insurer.
 //
-//   fakesi [--port N] [--folder DIR] [--ini VORP.INI] [--user U] [--password P]
+//   fakesi [--port N] [--folder DIR] [--ini VORP.INI] [--user U] [--password P] [--play ANSWER]
+//
+// --play chooses how submitted invoices and credit notes are answered, to try each path of the
+// program: ok (accepted; the default), storage (accepted, the trial saying it goes to storage),
+// trial-errors (every trial refused with an error list), real-refused (the trial passes, the real
+// submission is refused), no-answer (the real submission is stored but never answered).
 //
 // Listens on https://127.0.0.1:N/tlk (default 18443) with a certificate authority of its own,
 // made in DIR the first time (default: FakeSI beside the program). With --ini it points that
@@ -46,7 +51,10 @@ int main(int argc, char **argv)
         FakeSiService::defaultUser());
     const QCommandLineOption password({ QStringLiteral("password") }, QStringLiteral("Leyniorð sendanda."),
         QStringLiteral("P"), FakeSiService::defaultPassword());
-    parser.addOptions({ port, folder, ini, user, password });
+    const QCommandLineOption play({ QStringLiteral("play") },
+        QStringLiteral("ok, storage, trial-errors, real-refused eða no-answer."), QStringLiteral("ANSWER"),
+        QStringLiteral("ok"));
+    parser.addOptions({ port, folder, ini, user, password, play });
     parser.process(app);
 
     const QString dir = QDir(parser.value(folder)).absolutePath();
@@ -70,6 +78,20 @@ int main(int argc, char **argv)
         return 1;
     }
     service.setCredentials(parser.value(user), parser.value(password));
+    const QString answer = parser.value(play);
+    const QString refusal = QString::fromUtf8("Gjaldliður 101 á ekki við tönn 11 (lína 1)");
+    if (answer == QLatin1String("storage")) {
+        service.setTrialStorageNotice(true);
+    } else if (answer == QLatin1String("trial-errors")) {
+        service.setTrialErrors({ { QStringLiteral("s201_reikn_villa"), refusal, 1 } });
+    } else if (answer == QLatin1String("real-refused")) {
+        service.setRealErrors({ { QStringLiteral("s201_reikn_villa"), refusal, 1 } });
+    } else if (answer == QLatin1String("no-answer")) {
+        service.setRealBehaviour(FakeSiBehaviour::of(FakeSiBehaviour::NoAnswer));
+    } else if (answer != QLatin1String("ok")) {
+        say(QStringLiteral("Óþekkt svar: ") + answer);
+        return 1;
+    }
 
     if (parser.isSet(ini)) {
         IniFile file;
