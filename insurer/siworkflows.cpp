@@ -46,7 +46,7 @@ private:
 void statusBar(const QString &text)
 {
     if (SI_screen().statusText)
-        SI_screen().statusText(text.isEmpty() ? QString() : QStringLiteral("  ") + text);
+        SI_screen().statusText(text);
 }
 void clearStatus() { statusBar(QString()); }
 

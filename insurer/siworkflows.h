@@ -14,8 +14,8 @@
 
 namespace glimra {
 
-// The main window's status bar (each text written as two spaces and the text, shown at once; an
-// empty text clears it) and busy cursor. Unset: nothing shown.
+// The main window's status bar (the hook writes each text as two spaces and the text and shows it
+// at once; an empty text clears it) and busy cursor. Unset: nothing shown.
 struct SI_screen_hooks {
     std::function<void(const QString &text)> statusText;
     std::function<void(bool busy)> busyCursor;

@@ -289,7 +289,7 @@ TEST_F(SiWorkflowTest, AnInvoiceIsTriedConfirmedSentKeptAndOffersTheFinalInvoice
     EXPECT_TRUE(l.contains(u8("Reikningur vistaður í ") + copies.path()));
     EXPECT_TRUE(l.contains(QStringLiteral("rtot=16000 etot=8000")));
     EXPECT_TRUE(l.contains(QStringLiteral("Test  link=") + fake.address()));
-    EXPECT_TRUE(statusTexts.contains(u8("  Sendir reikninginn til SÍ ...")));
+    EXPECT_TRUE(statusTexts.contains(u8("Sendir reikninginn til SÍ ...")));
     EXPECT_EQ(statusTexts.back(), QString());
 }
 

@@ -1,6 +1,7 @@
 #include "insurer/ui/insurerhost.h"
 
 #include "insurer/siconnect.h"
+#include "insurer/ui/siexchanges.h"
 #include "insurer/ui/tsiconnectform.h"
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
@@ -69,6 +70,8 @@ void openInsurerPage(TMainform &main)
 void registerInsurer()
 {
     registerStartupWindow([](TMainform &main) { installInsurer(main); }, false);
+    // The exchanges reach the card, which is made after the data module.
+    registerStartupWindow([](TMainform &main) { installSiExchanges(main); }, true);
 }
 
 } // namespace glimra
