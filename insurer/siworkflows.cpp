@@ -148,7 +148,7 @@ bool saveAcceptedCopy(const QString &text, const QString &documentNumber, const 
 bool claimSubmission(SI_send_journal &journal, SI_journal_entry entry, bool credit)
 {
     const std::optional<SI_journal_entry> earlier = journal.find(entry.key);
-    if (earlier && !Ask_warning(SI_journal_question(*earlier, credit)))
+    if (earlier && !Ask_warning_default_no(SI_journal_question(*earlier, credit)))
         return false;
     entry.started = dateTimeNow();
     entry.workstation = SI_workstation_name();
@@ -159,7 +159,7 @@ bool claimSubmission(SI_send_journal &journal, SI_journal_entry entry, bool cred
     case SI_send_journal::Claim::Exists:
         // Another workstation began the same submission a moment ago.
         if (const std::optional<SI_journal_entry> other = journal.find(entry.key))
-            if (Ask_warning(SI_journal_question(*other, credit))
+            if (Ask_warning_default_no(SI_journal_question(*other, credit))
                 && journal.open(entry, true, &error) == SI_send_journal::Claim::Claimed)
                 return true;
         if (!error.isEmpty())

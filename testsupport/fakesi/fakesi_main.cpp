@@ -12,7 +12,8 @@
 // made in DIR the first time (default: FakeSI beside the program). With --ini it points that
 // settings file's insurer section at itself: the test environment's address (SIurltest), Sendto=1,
 // the authority to trust for this machine (SIca), and the sender id and password it takes (the
-// program seals the password when it next starts). Every request is written to standard output.
+// program seals the password when it next starts); when no folder for the copies of invoices sent
+// is named (SIpath), the folder SIafrit beside the settings file. Every request is written to standard output.
 // Ctrl+C ends it.
 #include "settings/inifile.h"
 #include "settings/settingkeys.h"
@@ -106,6 +107,12 @@ int main(int argc, char **argv)
         file.setValue(section, QStringLiteral("SIca"), QDir::toNativeSeparators(certificates.authorityFile));
         file.setValue(section, QStringLiteral("Userid"), parser.value(user));
         file.setValue(section, QStringLiteral("Password"), parser.value(password));
+        // The copies of the invoices sent: a folder beside the settings when none is named.
+        if (file.value(section, QStringLiteral("SIpath")).trimmed().isEmpty()) {
+            const QString copies = QFileInfo(parser.value(ini)).absoluteDir().filePath(QStringLiteral("SIafrit"));
+            QDir().mkpath(copies);
+            file.setValue(section, QStringLiteral("SIpath"), QDir::toNativeSeparators(copies));
+        }
         if (!file.save(&error)) {
             say(QStringLiteral("Ekki tókst að skrifa stillingaskrána: ") + error);
             return 1;
