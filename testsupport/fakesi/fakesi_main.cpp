@@ -108,11 +108,18 @@ int main(int argc, char **argv)
         file.setValue(section, QStringLiteral("Userid"), parser.value(user));
         file.setValue(section, QStringLiteral("Password"), parser.value(password));
         // The copies of the invoices sent: a folder beside the settings when none is named.
-        if (file.value(section, QStringLiteral("SIpath")).trimmed().isEmpty()) {
-            const QString copies = QFileInfo(parser.value(ini)).absoluteDir().filePath(QStringLiteral("SIafrit"));
+        QString copies = file.value(section, QStringLiteral("SIpath")).trimmed();
+        if (copies.isEmpty()) {
+            copies = QFileInfo(parser.value(ini)).absoluteDir().filePath(QStringLiteral("SIafrit"));
             QDir().mkpath(copies);
             file.setValue(section, QStringLiteral("SIpath"), QDir::toNativeSeparators(copies));
         }
+        // Document numbers go on from the copies kept, as the insurer's would after a restart.
+        int highest = 0;
+        for (const QString &name : QDir(copies).entryList({ QStringLiteral("SI_reikn_*.xml") }, QDir::Files))
+            highest = qMax(highest, name.mid(9).chopped(4).toInt());
+        if (highest >= service.nextDocumentNumber())
+            service.setNextDocumentNumber(highest + 1);
         if (!file.save(&error)) {
             say(QStringLiteral("Ekki tókst að skrifa stillingaskrána: ") + error);
             return 1;
