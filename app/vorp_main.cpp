@@ -6,6 +6,7 @@
 #include "foundation/ui/qttranslation.h"
 #include "foundation/ui/widgetseams.h"
 #include "insurer/ui/insurerhost.h"
+#include "messaging/ui/messaginghost.h"
 #include "patients/ui/mainformhost.h"
 #include "printing/ui/printhost.h"
 #include "settings/pgpass.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     glimra::registerInsurer();
     glimra::registerDiary();
     glimra::registerChart();
+    glimra::registerMessaging();
     int code = 0;
     {
         glimra::VorpProgram program({});

@@ -172,7 +172,7 @@ void BM_Open_Engine(benchmark::State &state)
         const int n = seq.next();
         Opened o;
         QString err;
-        bool ok = loadPatientRecord(d, n, &o.record, &o.texts, &err) && readOpenPatientValues(d, n, &o.values, &err);
+        bool ok = loadPatientRecord(d, n, &o.record, &o.texts, &err, &o.values);
         o.picture = loadPicture(d, n);
         ok = ok && lesa_tanngard(teeth, n, o.teeth, &err);
         {

@@ -1,10 +1,12 @@
 // The data store on a PostgreSQL server, each figure beside the bare SQL doing the same work on
-// the same server in the same run, and the multi-workstation mix (new patient, invoice number,
-// edit of a shared record, booking) as units of work per second with 1, 4 and 8 workstations,
-// each a process of its own.
+// the same server in the same run, and the multi-workstation mix (new patient, an invoice run of
+// the new patient's card lines, edit of a shared record, booking) as units of work per second with
+// 1, 4 and 8 workstations, each a process of its own.
 //
 //   GLIMRA_PG_URL=postgresql://postgres@127.0.0.1:PORT/postgres build/bench/pg_bench
 // (bash scripts/pgcluster.sh start DIR prints such an address.)
+#include "card/cardstore.h"
+#include "card/invoicerun.h"
 #include "datastore/dataform.h"
 #include "datastore/engine.h"
 #include "datastore/pgserver.h"
@@ -390,6 +392,41 @@ int runWorker()
     o.rounds = qEnvironmentVariableIntValue("GLIMRA_WS_ROUNDS");
     o.firstDay = qEnvironmentVariableIntValue("GLIMRA_WS_DAY");
     o.pauseInEdit = false;
+    // The invoice run of a receptionist: the day's three lines stored on the new patient's card
+    // (one unit), the card read back, every unposted line numbered and posted (one unit).
+    o.invoiceRun = [&o](TDataForm &m, int patient, int *units, QString *error) {
+        const GagnaTenging t = tengingFraGagnaeiningu(m);
+        QList<LineWrite> add;
+        for (int k = 0; k < 3; ++k) {
+            LineWrite w;
+            w.values.number = QStringLiteral("%1").arg(100 + k);
+            w.values.text = QStringLiteral("Vinnustöð %1").arg(o.id);
+            w.values.rdate = 45000;
+            w.values.rsum = 4500 + k;
+            w.values.flags = quint32(255) << 16;
+            add << w;
+        }
+        CardWriteResult stored;
+        CardWriteError e;
+        if (!geymaLinur(t, patient, add, 1, &stored, &e)) {
+            *error = e.message;
+            return 0;
+        }
+        std::vector<RecLine> rows;
+        if (!lesaKortLinur(t, patient, &rows, error))
+            return 0;
+        Kort kort;
+        kort.load(patient, rows, 3);
+        markForRun(kort, InvoiceRun::Eiginn);
+        InvoiceRunDone done;
+        if (!numberAndPost(
+                t, patient, InvoiceRun::Eiginn, kort.markedRows(), 45000, 3, invoiceNumbersOf(m), &done, &e)) {
+            *error = e.message;
+            return 0;
+        }
+        *units = 2;
+        return done.number;
+    };
     // Open first, then start together at the given moment: the figure is the work, not the start.
     const qint64 startAt = qEnvironmentVariable("GLIMRA_WS_START").toLongLong();
     workstations::MixResult r;

@@ -64,20 +64,14 @@ CardHooks &cardHooks();
 
 // ---- The chart effect of a stored line -------------------------------------------------------------
 // updatetanngard: applies the chart effect of a line that has just been stored to the patient's
-// teeth and writes them, inside the unit of work that stored the line (the chart keeps the
-// patient's teeth in memory and redraws). The chart registers it; false with *villa gives the
-// whole unit back.
+// teeth as stored and writes them, inside the unit of work that stored the line, by the chart's
+// own rule (chart/tooth/toothactions.h). Lines without an effect do nothing. When the unit has been
+// stored, the card tells the chart's open teeth to read anew (OpinnTanngardur::lesaAftur), so
+// the chart shows the change.
+// A test may set its own update in place of the chart's; false with *villa gives the whole unit
+// back.
 using ToothUpdate = std::function<bool(const GagnaTenging &t, int punique, const RecLine &line, QString *villa)>;
 void setUpdatetanngard(ToothUpdate update);
-bool hasUpdatetanngard();
-// The one place the card calls it: lines without an effect do nothing; lines with one go to the
-// registered update. With none registered yet, surface and root effects are written to the tooth
-// status here (applyLineEffect) and a whole-tooth effect is logged and passed by.
 bool updatetanngard(const GagnaTenging &t, int punique, const RecLine &line, QString *villa);
-// A stored line's surface effect (256-511: the named surfaces M, O, D, L, B, C, R take the code's
-// low four bits, never toggled) or root effect (513 filled, 514-517 a post of material code − 514,
-// 518 missing, on the roots of bits 0-2) on one tooth; false when it changes nothing it knows.
-struct TannFaersla;
-bool applyLineEffect(TannFaersla &tooth, int effect, quint8 surfaces);
 
 } // namespace glimra

@@ -1,6 +1,7 @@
 #include "card/cardstore.h"
 
 #include "card/cardhooks.h"
+#include "chart/tooth/opentanngardur.h"
 #include "datastore/engine.h"
 #include "datastore/fields.h"
 #include "foundation/dates.h"
@@ -253,6 +254,8 @@ bool geymaLinur(const GagnaTenging &t, int punique, const QList<LineWrite> &line
             return w.failed(err);
     if (!unit.commit())
         return w.fail(tr8("Gagnagrunnurinn tók ekki við breytingunni; ekkert var vistað."));
+    if (std::any_of(written.begin(), written.end(), [](const RecLine &r) { return r.effect != 0; }))
+        opinnTanngardur().lesaAftur(t, punique);
     out.nums = allNums;
     if (result)
         *result = out;

@@ -53,6 +53,8 @@ public:
     // Reads the Scheduler settings again (after the configuration changed them).
     void readSchedulerSettings();
     DiaryStore &store() { return m_store; }
+    TDataForm &data() { return m_data; }
+    Settings &settings() { return m_settings; }
 
     // ---- Practitioners (readconfig) -----------------------------------------------------
     // "n: name" for every entry 1 .. the highest with a name (empty names included); at least one.

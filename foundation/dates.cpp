@@ -289,6 +289,16 @@ int Day_from_text(const QString &text)
     return n == 0 ? -1 : n;
 }
 
+int Day_from_date_box(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int d = Day_from_text(t);
+    if (d > 0)
+        return d;
+    const Result<int> r = Day_from_day_text(t);
+    return r ? *r : -1;
+}
+
 Result<int> Day_from_day_text(const QString &text)
 {
     const auto fail

@@ -61,6 +61,9 @@ int Day_from_text(const QString &text);
 // The Day_text form, optionally led by a weekday prefix ("Mán, 5 Jan 2024"). A month word that
 // is none of "Jan".."Nóv" is December. A date that cannot be read or does not exist is a failure.
 Result<int> Day_from_day_text(const QString &text);
+// A date box as a person fills it: the short form typed (Day_from_text) or the Day_text form the
+// date picker writes; -1 when it is neither.
+int Day_from_date_box(const QString &text);
 // yyyymmdd or yymmdd; 0 when invalid or empty.
 int Day_from_ymd(const QString &text);
 // 0 when the date does not exist.

@@ -96,7 +96,8 @@ int trprosValue(const QString &text, bool *hasValue)
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, PatientTexts *texts, QString *error)
+bool loadPatientRecord(
+    TDataForm &data, int punique, PatientRecord *rec, PatientTexts *texts, QString *error, OpenPatientValues *values)
 {
     UnitOfWork unit(data);
     if (!unit.locked()) {
@@ -141,6 +142,8 @@ bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *rec, Patient
     r.status = statusFromFlags(r.flags);
     r.wantsSms = r.flags & FlagWantsSms;
     r.gsmop = qBound(0, pat->integer(QStringLiteral("gsmop")), 3);
+    if (values)
+        readOpenPatientValuesAt(data, *pat, punique, values);
     pat->close();
 
     // The texts record; a patient without one gets it now.

@@ -73,8 +73,10 @@ int trprosValue(const QString &text, bool *hasValue = nullptr);
 
 // ---- Reading ---------------------------------------------------------------------------------
 // Reads the patient, its texts (making its TEXTI.DB record when missing) and its notes, in one
-// unit of work. False with *error ("n: Sjúklingur fannst ekki!") when the patient is not there.
-bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *record, PatientTexts *texts, QString *error);
+// unit of work, and with values the values kept for the open patient from the same read of the
+// row. False with *error ("n: Sjúklingur fannst ekki!") when the patient is not there.
+bool loadPatientRecord(TDataForm &data, int punique, PatientRecord *record, PatientTexts *texts, QString *error,
+    OpenPatientValues *values = nullptr);
 QList<AttachmentInfo> loadAttachments(TDataForm &data, int punique);
 
 // ---- Typing checks ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 namespace glimra {
 
 class TDataForm;
+class Table;
 
 // Bits of Patient.DB warn_flag.
 enum PatientFlag : int {
@@ -142,5 +143,7 @@ OpenPatient &openPatient();
 // Reads the values kept for the open patient from the store (the patient record, the place of
 // its post code and its next appointment). False with *error when the patient is not there.
 bool readOpenPatientValues(TDataForm &data, int punique, OpenPatientValues *out, QString *error);
+// The same from the patient's row where a table stands on it, inside the caller's unit of work.
+void readOpenPatientValuesAt(TDataForm &data, Table &pat, int punique, OpenPatientValues *out);
 
 } // namespace glimra

@@ -219,7 +219,7 @@ QString FakeLookupServices::directoryUrl() const
 QString FakeLookupServices::smsServiceUrl() const
 {
     return baseUrl()
-        + QStringLiteral("/sms/send.php?user=%1&pass=%2&to=#TO&text=#TEXT")
+        + QStringLiteral("/sms/send.php?user=%1&pass=%2&to=#PHONE&text=#TEXT")
               .arg(QString::fromLatin1(QUrl::toPercentEncoding(smsUser)),
                   QString::fromLatin1(QUrl::toPercentEncoding(smsPass)));
 }
@@ -288,6 +288,11 @@ CannedResponse FakeLookupServices::answer(const ReceivedRequest &request) const
     }
 
     // ---- The phone service ----
+    if (path == QLatin1String(FakeSmsGateway::kPath)) {
+        m_sms.user = smsUser;
+        m_sms.pass = smsPass;
+        return m_sms.answer(request);
+    }
     if (path == QLatin1String("/sms/phones.php")) {
         if (item("user") != smsUser || item("pass") != smsPass)
             return { 401, "text/html; charset=utf-8",

@@ -6,6 +6,7 @@
 // the birth date are 10-19, which no demo patient has) and the error replies the program handles.
 // Tests declare one; the demo practice points at the one `glimra-fakes` runs.
 #include "patients/demolookups.h"
+#include "testsupport/fakesmsgateway.h"
 #include "testsupport/localhttpserver.h"
 
 #include <QList>
@@ -72,8 +73,11 @@ public:
     QString smsServiceUrl() const; // an SMS address on this host carrying user and pass
 
     CannedResponse answer(const ReceivedRequest &request) const;
+    // The SMS gateway on the same port (/sms/send.php), with smsUser and smsPass as its account.
+    FakeSmsGateway &smsGateway() const { return m_sms; }
 
 private:
+    mutable FakeSmsGateway m_sms { false };
     LocalHttpServer m_server;
 };
 

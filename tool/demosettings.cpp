@@ -84,6 +84,9 @@ bool writeDemoSettings(const DemoOptions &options, QString *iniPath, QString *er
         service + QStringLiteral("GetNafnaListi?str_Nafn=#NAME&str_KTala=#ID&str_Lesa=#READ&str_PassWord=&str_Eink=E"));
     set(SettingKey::Get_phone_Get_phone_ws_URL,
         base + QStringLiteral("/sms/phones.php?user=#SMS_user&pass=#SMS_pass&ssid=#ID"));
+    // The SMS gateway of glimra-fakes takes a message when its answer begins with "0".
+    set(SettingKey::SMS_SMS_service, QStringLiteral("Staðgengill SMS-gáttar"));
+    set(SettingKey::SMS_SMS_service_ok, QStringLiteral("0"));
     set(SettingKey::Get_phone_Get_phone_URL, QStringLiteral("http://localhost:%1/?q2=&q=#ID").arg(demo::kLookupPort));
     CredentialVault vault;
     vault.setKeyFolders({ demoDataDir(options), options.folder });
@@ -91,7 +94,7 @@ bool writeDemoSettings(const DemoOptions &options, QString *iniPath, QString *er
         { SettingKey::Thjodskra_Adgangskodi, QString::fromLatin1(demo::kRegistryAccessCode) },
         { SettingKey::SMS_SMS_service_url,
             base
-                + QStringLiteral("/sms/send.php?user=%1&pass=%2&to=#TO&text=#TEXT")
+                + QStringLiteral("/sms/send.php?user=%1&pass=%2&to=#PHONE&text=#TEXT")
                       .arg(QLatin1String(demo::kSmsUser), QLatin1String(demo::kSmsPass)) },
     };
     for (const auto &[key, plain] : credentials) {

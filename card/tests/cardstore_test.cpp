@@ -6,6 +6,7 @@
 
 #include "card/cardhooks.h"
 #include "card/cardrules.h"
+#include "chart/tooth/opentanngardur.h"
 #include "chart/tooth/toothmodel.h"
 #include "chart/tooth/toothstore.h"
 #include "foundation/dates.h"
@@ -297,14 +298,19 @@ TEST_P(CardStoreTest, APaymentWithAShareOnALongCard)
     EXPECT_EQ(k.line(700).rec.number, QStringLiteral("TR"));
 }
 
-TEST_P(CardStoreTest, SurfaceAndRootEffectsReachTheToothStatus)
+TEST_P(CardStoreTest, EffectsReachTheToothStatusAndTheOpenChart)
 {
-    // tooth 11 (index 0): composite (258) on M and O, then tooth 16 (index 5): roots 1 and 3 filled
-    // (513); a whole-tooth effect waits for the chart and changes nothing
-    store({ procedure("2102", 18500, 0, FlotM | FlotO, 258), procedure("4101", 30000, 5, FlotRotarhamur | 0x5, 513),
-        procedure("3301", 9000, 6, 0, 769) });
-    Tanngardur g;
+    // The chart holds the patient's teeth and listens, as the chart page does.
+    OpinnTanngardur &open = opinnTanngardur();
     QString err;
+    ASSERT_TRUE(open.opna(tenging, kPatient, &err)) << err.toStdString();
+    QList<int> told;
+    const int listener = open.hlusta([&](int tooth) { told << tooth; });
+    // tooth 11 (index 0): composite (258) on M and O; tooth 16 (index 5): roots 1 and 3 filled
+    // (513); tooth 17 (index 6): an implant (788, a whole-tooth effect)
+    store({ procedure("2102", 18500, 0, FlotM | FlotO, 258), procedure("4101", 30000, 5, FlotRotarhamur | 0x5, 513),
+        procedure("6101", 90000, 6, 0, 788) });
+    Tanngardur g;
     ASSERT_TRUE(lesa_tanngard(tenging, kPatient, g, &err)) << err.toStdString();
     EXPECT_EQ(g.tonn(0).flotur(StadurM), FlotComposit);
     EXPECT_EQ(g.tonn(0).flotur(StadurO), FlotComposit);
@@ -312,22 +318,18 @@ TEST_P(CardStoreTest, SurfaceAndRootEffectsReachTheToothStatus)
     EXPECT_TRUE(TannFaersla::rotFyllt(g.tonn(5).rot(0)));
     EXPECT_FALSE(TannFaersla::rotFyllt(g.tonn(5).rot(1)));
     EXPECT_TRUE(TannFaersla::rotFyllt(g.tonn(5).rot(2)));
-    EXPECT_EQ(g.tonn(6), TannFaersla());
-    // the same effect again sets, never toggles back
+    EXPECT_TRUE(g.tonn(6).implant());
+    // the chart read the stored lines' effects anew and was told to draw every tooth
+    EXPECT_EQ(told, (QList<int> { -1 }));
+    EXPECT_EQ(open.tennur().tonn(0).flotur(StadurM), FlotComposit);
+    EXPECT_TRUE(open.tennur().tonn(6).implant());
+    EXPECT_TRUE(open.tennur().breytingar().tomt());
+    // the same surface effect again sets, never toggles back
     store({ procedure("2102", 18500, 0, FlotM, 258) });
     ASSERT_TRUE(lesa_tanngard(tenging, kPatient, g, &err)) << err.toStdString();
     EXPECT_EQ(g.tonn(0).flotur(StadurM), FlotComposit);
-}
-
-TEST(CardEffects, PostsAndMissingRoots)
-{
-    TannFaersla t;
-    EXPECT_TRUE(applyLineEffect(t, 515, 0x2)); // a post of material 1 on root 2
-    EXPECT_EQ(t.rot(1), 2 + 4 * 1);
-    EXPECT_TRUE(applyLineEffect(t, 518, 0x2));
-    EXPECT_EQ(t.rot(1), 1);
-    EXPECT_FALSE(applyLineEffect(t, 258, FlotRotarhamur | 0x1)); // a surface effect in root mode
-    EXPECT_FALSE(applyLineEffect(t, 769, 0));
+    open.haettaAdHlusta(listener);
+    open.gleyma();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CardStoreTest, ::testing::ValuesIn(testBackends()),

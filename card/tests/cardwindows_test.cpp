@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -543,6 +544,33 @@ TEST_P(CardWindows, InvoiceRunFindItAgainAndCreditIt)
     ASSERT_TRUE(card->invoiceRun(InvoiceRun::Kreditnota, &done));
     EXPECT_EQ(done.number, 1002);
     EXPECT_FALSE(card->kort().line(0).posted());
+    // The period's dates: F4 on "til" opens the picker ("Tímabil endar") and a day chosen fills the
+    // box; a digit typed into "frá" stays a digit (the date can be typed).
+    f->field("Til")->clear();
+    QTest::keyClick(f->field("Til"), Qt::Key_F4);
+    auto *picker = f->findChild<TDateInput *>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Tímabil endar"));
+    TDayCell *day = nullptr;
+    for (int i = 0; i < 42 && !day; ++i)
+        if (picker->cell(i)->day() > 0)
+            day = picker->cell(i);
+    ASSERT_TRUE(day);
+    QSignalSpy chosen(picker, &TDateInput::dateChosen);
+    QTest::mouseClick(day, Qt::LeftButton);
+    EXPECT_FALSE(picker->isVisible());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(Day_from_date_box(f->field("Til")->text()), chosen[0][0].toInt());
+    f->field("Fra")->clear();
+    QTest::keyClick(f->field("Fra"), Qt::Key_1);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(f->field("Fra")->text(), QStringLiteral("1"));
+    QTest::mouseClick(f->field("Fra"), Qt::LeftButton);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), u8("Byrjun tímabils"));
+    picker->hide();
+    f->field("Til")->clear();
     f->field("Numer")->clear();
     f->field("Fra")->setText(Day_text(Day_today() + 1));
     f->leita();

@@ -22,16 +22,6 @@ namespace glimra {
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-
-int dayOf(const QString &text)
-{
-    int d = Day_from_text(text.trimmed());
-    if (d <= 0) {
-        const Result<int> r = Day_from_day_text(text.trimmed());
-        d = r ? *r : -1;
-    }
-    return d;
-}
 } // namespace
 
 TAfslForm::TAfslForm(CardController &card, QWidget *parent) : QDialog(parent), m_card(card)
@@ -162,7 +152,7 @@ bool TAfslForm::geyma()
         m_laeknir->setFocus();
         return false;
     }
-    const int day = dayOf(m_dags->text());
+    const int day = Day_from_date_box(m_dags->text());
     if (day <= 0) {
         Show_error(tr8(kOgildDagsetning));
         m_dags->setFocus();
@@ -201,7 +191,7 @@ bool TAfslForm::eventFilter(QObject *watched, QEvent *event)
         geyma();
         return true;
     }
-    if (watched == m_dags && dayOf(m_dags->text()) <= 0) {
+    if (watched == m_dags && Day_from_date_box(m_dags->text()) <= 0) {
         Show_error(tr8(kOgildDagsetning));
         return true;
     }

@@ -3,11 +3,13 @@
 #include "card/ui/cardcontroller.h"
 #include "foundation/dates.h"
 #include "foundation/seams.h"
+#include "foundation/ui/tdateinput.h"
 #include "patients/openpatient.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,16 +20,6 @@ namespace glimra {
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-
-int dayOf(const QString &text)
-{
-    int d = Day_from_text(text.trimmed());
-    if (d <= 0) {
-        const Result<int> r = Day_from_day_text(text.trimmed());
-        d = r ? *r : -1;
-    }
-    return d;
-}
 } // namespace
 
 TFinnaNotuForm::TFinnaNotuForm(CardController &card, QWidget *parent) : QDialog(parent), m_card(card)
@@ -81,6 +73,25 @@ TFinnaNotuForm::TFinnaNotuForm(CardController &card, QWidget *parent) : QDialog(
     outer->addWidget(m_list, 1);
     outer->addLayout(buttons);
     resize(520, 420);
+    m_fra->installEventFilter(this);
+    m_til->installEventFilter(this);
+}
+
+bool TFinnaNotuForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_fra && watched != m_til)
+        return QDialog::eventFilter(watched, event);
+    bool open = event->type() == QEvent::MouseButtonPress;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<const QKeyEvent *>(event);
+        open = k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier));
+    }
+    if (!open)
+        return QDialog::eventFilter(watched, event);
+    if (!m_picker)
+        m_picker = new TDateInput(this);
+    m_picker->opna(static_cast<QLineEdit *>(watched), tr8(watched == m_fra ? "Byrjun tímabils" : "Tímabil endar"));
+    return true;
 }
 
 QLineEdit *TFinnaNotuForm::field(const char *objectName) const
@@ -108,14 +119,14 @@ void TFinnaNotuForm::Opna()
 void TFinnaNotuForm::leita()
 {
     NotuLeit leit;
-    leit.fra = dayOf(m_fra->text());
+    leit.fra = Day_from_date_box(m_fra->text());
     if (leit.fra <= 0) {
         Show_error(tr8(kOgildDagsetning));
         m_fra->setFocus();
         return;
     }
     if (!m_til->text().trimmed().isEmpty()) {
-        leit.til = dayOf(m_til->text());
+        leit.til = Day_from_date_box(m_til->text());
         if (leit.til <= 0) {
             Show_error(tr8(kOgildDagsetning));
             m_til->setFocus();

@@ -13,6 +13,7 @@ class QPushButton;
 namespace glimra {
 
 class CardController;
+class TDateInput;
 
 class TFinnaNotuForm : public QDialog {
     Q_OBJECT
@@ -31,6 +32,11 @@ public:
     QListWidget *list() const { return m_list; }
     const QList<NotuFaersla> &entries() const { return m_entries; }
 
+protected:
+    // "Tímabil frá" and "til" open the date picker on a click, or on F4 or Alt+Down from the
+    // keyboard (a date can be typed as well).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     CardController &m_card;
     QLineEdit *m_sjuklingur, *m_fra, *m_til, *m_numer;
@@ -38,6 +44,7 @@ private:
     QListWidget *m_list;
     QPushButton *m_leita, *m_loka;
     QList<NotuFaersla> m_entries;
+    TDateInput *m_picker = nullptr;
 };
 
 } // namespace glimra

@@ -24,16 +24,6 @@ const char *const kUpphaedNull = "Upphæð er 0.   Er það í lagi?";
 
 namespace {
 QString tr8(const char *s) { return QString::fromUtf8(s); }
-
-int dayOf(const QString &text)
-{
-    int d = Day_from_text(text.trimmed());
-    if (d <= 0) {
-        const Result<int> r = Day_from_day_text(text.trimmed());
-        d = r ? *r : -1;
-    }
-    return d;
-}
 } // namespace
 
 bool paymentShowsShare(int feeClass, bool trInnheimta) { return feeClass == 1 && trInnheimta; }
@@ -254,7 +244,7 @@ bool TGreidslForm::geyma()
         m_laeknir->setFocus();
         return false;
     }
-    const int day = dayOf(m_dags->text());
+    const int day = Day_from_date_box(m_dags->text());
     if (day <= 0) {
         Show_error(tr8(kOgildDagsetning));
         m_dags->setFocus();
@@ -299,14 +289,8 @@ void TGreidslForm::keyPressEvent(QKeyEvent *event)
 
 bool TGreidslForm::datePicker(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
-            || key == Qt::Key_Escape)
-            return false;
-    } else if (event->type() != QEvent::MouseButtonPress) {
+    if (!opensDatePicker(event))
         return false;
-    }
     if (!m_picker)
         m_picker = new TDateInput(this);
     m_picker->opna(m_dags, tr8("Dagsetning Greiðslu"));
@@ -326,7 +310,7 @@ bool TGreidslForm::eventFilter(QObject *watched, QEvent *event)
         geyma();
         return true;
     }
-    if (watched == m_dags && dayOf(m_dags->text()) <= 0) {
+    if (watched == m_dags && Day_from_date_box(m_dags->text()) <= 0) {
         Show_error(tr8(kOgildDagsetning));
         return true;
     }

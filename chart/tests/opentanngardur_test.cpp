@@ -198,45 +198,36 @@ TEST_P(OpenChartTest, APatientWhoseTeethCannotBeReadIsNeverWritten)
     EXPECT_TRUE(m_open.loka(m_tenging, &error));
 }
 
-TEST_P(OpenChartTest, ACardLineWithAnEffectChangesTheToothWritesAndTellsTheChart)
+TEST_P(OpenChartTest, TeethWrittenByTheCardAreReadAnewWithTheChartsOwnChange)
 {
     const int n = addPatient(QStringLiteral("Anna"));
     QString error;
     ASSERT_TRUE(m_open.opna(m_tenging, n, &error));
-    // An unsaved change on the chart is written with the line's.
-    dotonn(m_open.tennur(), tonn("17"), 33); // marker 1
+    // An unsaved change on the chart (marker 1 on 17) while the card stores a line whose effect
+    // (silver amalgam on M and O of 36) it writes to the stored status in its own unit.
+    dotonn(m_open.tennur(), tonn("17"), 33);
+    Tanngardur stored;
+    ASSERT_TRUE(lesa_tanngard(m_tenging, n, stored, &error));
+    ASSERT_TRUE(updatetanngard(stored, 259, tonn("36"), fletir_bitar(QStringLiteral("MO"))));
+    ASSERT_TRUE(skrifa_tanngard(m_tenging, n, stored, &error)) << error.toStdString();
     QList<int> told;
     const int id = m_open.hlusta([&](int tooth) { told << tooth; });
-    ASSERT_TRUE(updatetanngard(m_open, m_tenging, n, 259, tonn("36"), fletir_bitar(QStringLiteral("MO")), &error))
-        << error.toStdString();
+    // Another patient's teeth: nothing to do.
+    m_open.lesaAftur(m_tenging, n + 1000);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(m_open.tennur().breytt(tonn("17")));
+    m_open.lesaAftur(m_tenging, n);
     m_open.haettaAdHlusta(id);
-    EXPECT_EQ(told, QList<int>({ tonn("36"), -1 }));
+    EXPECT_EQ(told, QList<int>({ -1 }));
+    // Both changes are stored and shown; nothing is left unsaved.
     const TannFaersla t36 = TannFaersla::fraBaetum(storedTooth(n, tonn("36")));
     EXPECT_EQ(t36.flotur(StadurM), FlotSilfur);
     EXPECT_EQ(t36.flotur(StadurO), FlotSilfur);
     EXPECT_EQ(t36.dmf(), DmfF);
     EXPECT_EQ(TannFaersla::fraBaetum(storedTooth(n, tonn("17"))).merki(), 1);
-    EXPECT_FALSE(m_open.tennur().breytt(tonn("36"))); // read anew
     EXPECT_EQ(m_open.tennur().tonn(tonn("36")).flotur(StadurO), FlotSilfur);
-    // A line without an effect, or for an area, writes nothing.
-    EXPECT_TRUE(updatetanngard(m_open, m_tenging, n, 0, tonn("36"), 0, &error));
-    // The card on a patient whose teeth are not held: read, changed, written.
-    const int other = addPatient(QStringLiteral("Bjarni"));
-    ASSERT_TRUE(updatetanngard(m_open, m_tenging, other, 799, tonn("48"), 0, &error)) << error.toStdString();
-    EXPECT_EQ(TannFaersla::fraBaetum(storedTooth(other, tonn("48"))).stada(), StadaDregin);
-    EXPECT_EQ(m_open.punique(), other);
-}
-
-TEST_P(OpenChartTest, ACardLineWhoseWriteFailsIsKept)
-{
-    const int n = addPatient(QStringLiteral("Anna"));
-    QString error;
-    ASSERT_TRUE(m_open.opna(m_tenging, n, &error));
-    EXPECT_FALSE(updatetanngard(m_open, refusingLock(), n, 771, tonn("46"), 0, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Ekki tókst að vista tanngarð sjúklingsins"))) << error.toStdString();
-    EXPECT_EQ(m_open.tennur().tonn(tonn("46")).stada(), StadaGullKrona);
-    ASSERT_TRUE(m_open.loka(m_tenging, &error));
-    EXPECT_EQ(TannFaersla::fraBaetum(storedTooth(n, tonn("46"))).stada(), StadaGullKrona);
+    EXPECT_EQ(m_open.tennur().tonn(tonn("17")).merki(), 1);
+    EXPECT_TRUE(m_open.tennur().breytingar().tomt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenChartTest, ::testing::ValuesIn(chartBackends()),

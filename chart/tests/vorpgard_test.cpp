@@ -202,7 +202,12 @@ TEST_P(ChartModuleTest, TheCardsLinesAreDrawnAsTheyAreStored)
     m_gard->click_tonn(tonn("14"));
     QSignalSpy redraw(m_gard.get(), &TVorpGard::tonnBreytt);
     QString error;
-    ASSERT_TRUE(updatetanngard(m_open, m_tenging, n, 262, tonn("24"), fletir_bitar(QStringLiteral("OB")), &error));
+    // The card writes the line's effect to the stored status in its unit, then has it read anew.
+    Tanngardur stored;
+    ASSERT_TRUE(lesa_tanngard(m_tenging, n, stored, &error));
+    ASSERT_TRUE(updatetanngard(stored, 262, tonn("24"), fletir_bitar(QStringLiteral("OB"))));
+    ASSERT_TRUE(skrifa_tanngard(m_tenging, n, stored, &error)) << error.toStdString();
+    m_open.lesaAftur(m_tenging, n);
     EXPECT_EQ(m_gard->tonnFaersla(tonn("24")).flotur(StadurB), FlotPostulin);
     EXPECT_EQ(m_gard->dmf().full.F, 1);
     // Read anew as NyrSjuk does: no tooth, no action.

@@ -1,6 +1,7 @@
 #include "chart/tooth/opentanngardur.h"
 
 #include "chart/tooth/toothactions.h"
+#include "foundation/eventlog.h"
 #include "foundation/seams.h"
 
 #include <QDir>
@@ -208,6 +209,17 @@ void OpinnTanngardur::gleyma()
     m_gardur.hreinsa();
 }
 
+void OpinnTanngardur::lesaAftur(const GagnaTenging &t, int punique)
+{
+    if (!opinn() || m_punique != punique)
+        return;
+    QString error;
+    if (!opna(t, punique, &error))
+        Log_event(QStringLiteral("Tannstaða"),
+            QStringLiteral("Ekki tókst að lesa tannstöðu sjúklings %1 aftur: %2").arg(punique).arg(error));
+    breytt(-1);
+}
+
 int OpinnTanngardur::hlusta(Hlustandi h)
 {
     const int id = m_naestiHlustandi++;
@@ -230,31 +242,6 @@ OpinnTanngardur &opinnTanngardur()
 {
     static OpinnTanngardur open;
     return open;
-}
-
-bool updatetanngard(
-    OpinnTanngardur &open, const GagnaTenging &t, int punique, int effect, int tooth, quint8 surfaces, QString *villa)
-{
-    const int group = ahrifaHopur(effect);
-    if (group != kFlatahopur && group != kRotahopur && group != kTannhopur)
-        return true;
-    if (!open.opinn() || open.punique() != punique) {
-        if (open.opinn())
-            open.loka(t, nullptr);
-        if (!open.opna(t, punique, villa))
-            return false;
-    }
-    if (updatetanngard(open.tennur(), effect, tooth, surfaces))
-        open.breytt(tooth);
-    if (!open.skrifa(t, villa))
-        return false;
-    // NyrSjuk: read anew (with what other workstations wrote) and drawn again.
-    QString error;
-    const bool read = open.opna(t, punique, &error);
-    open.breytt(-1);
-    if (!read && villa)
-        *villa = error;
-    return read;
 }
 
 namespace {

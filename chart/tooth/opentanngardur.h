@@ -8,12 +8,9 @@
 //     pending folder), and the next opening of the patient writes them (asking again about any
 //     tooth changed elsewhere meanwhile).
 //
-// The card calls, after a line is stored (inside its unit of work or after it):
-//   QString villa;
-//   if (!updatetanngard(opinnTanngardur(), sjalfgefinTenging(), punique, effect, toothValue,
-//           surfaces, &villa))
-//       Show_error(villa);            // nothing was lost: the change is kept and written later
-// and, for "saga tannar", registers setSagaTannar() (the chart's button calls it).
+// The card writes a stored line's effect in the line's own unit of work and then calls
+// opinnTanngardur().lesaAftur(tenging, punique), so the chart shows it; for "saga tannar" it
+// registers setSagaTannar() (the chart's button calls it).
 #include "chart/tooth/gagnatenging.h"
 #include "chart/tooth/toothmodel.h"
 #include "chart/tooth/toothstore.h"
@@ -56,6 +53,10 @@ public:
     bool loka(const GagnaTenging &t, QString *villa = nullptr);
     // Lets the patient go without writing (the status read failed, or the program tests).
     void gleyma();
+    // The status of patient punique was written elsewhere in this program (the card's stored
+    // lines): when that patient is held, read anew (NyrSjuk, writing first what was changed
+    // here) and tell every listener. A read that fails is logged; the teeth are then let go.
+    void lesaAftur(const GagnaTenging &t, int punique);
 
     // Listeners: told after a change that did not come from them (tooth, or -1 for all: read
     // anew, or closed). Each gets a number to stop listening with.
@@ -80,14 +81,6 @@ private:
 
 // The open patient's teeth of the running program.
 OpinnTanngardur &opinnTanngardur();
-
-// updatetanngard: a stored card line's effect on the open patient's teeth. Reads the patient's
-// teeth first when they are not held, applies the effect (toothactions.h), writes the status
-// (asking about teeth changed elsewhere), reads it anew and tells the chart to draw it (NyrSjuk).
-// True when there was nothing to do or the write went through; false with *villa when it failed
-// (the change is kept and written later).
-bool updatetanngard(OpinnTanngardur &open, const GagnaTenging &t, int punique, int effect, int tooth, quint8 surfaces,
-    QString *villa = nullptr);
 
 // "saga tannar": how the card marks the lines of one tooth (all marks cleared first, then every
 // line whose tooth text equals the text). Registered by the card; empty until then.

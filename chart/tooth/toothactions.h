@@ -18,9 +18,8 @@
 //       case AdgerdarSvar::Pip: QApplication::beep(); break;
 //       case AdgerdarSvar::Ekkert: break;
 //       }
-//   - after the line is stored: updatetanngard(opinnTanngardur(), tenging, punique, effect, tooth,
-//     surfaces, &villa) from opentanngardur.h, which applies the effect, writes the status and
-//     lets the chart draw it again.
+//   - when the line is stored: the card applies updatetanngard (below) to the stored status in
+//     the line's own unit of work, then opinnTanngardur().lesaAftur() lets the chart draw it.
 #include "chart/tooth/toothmodel.h"
 
 #include <QChar>

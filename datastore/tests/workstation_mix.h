@@ -2,7 +2,8 @@
 // The work of one workstation in the multi-workstation test and benchmark: a fixed number of
 // rounds, each of four units of work on the shared store
 //   1. a new patient (a patient number under the folder lock, the record appended),
-//   2. an invoice number taken,
+//   2. an invoice number taken (or, where the caller gives an invoice run, the round's new patient
+//      gets card lines and is invoiced: numbered and posted, by the card's run),
 //   3. an edit of the one shared patient record (its rec_repeat raised by one),
 //   4. a booking into the round's diary slot, which every workstation wants.
 // With file sharing on, every unit runs under the folder lock. With it off the edit and the
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QThread>
+#include <functional>
 
 namespace glimra::workstations {
 
@@ -70,6 +72,10 @@ struct MixOptions {
     int rounds = 10;
     int firstDay = 45000;
     bool pauseInEdit = true; // a moment between edit and post, so that edits meet
+    // Step 2 as a whole invoice run for the round's new patient (patient number given): the
+    // invoice number, or 0 with *error; *units counts the units of work it ran. The data store
+    // cannot reach the card, so the caller that can gives it.
+    std::function<int(TDataForm &m, int patient, int *units, QString *error)> invoiceRun;
 };
 
 struct MixResult {
@@ -78,11 +84,12 @@ struct MixResult {
     QList<int> booked; // the rounds whose slot this workstation got
     int slotsTaken = 0; // rounds whose slot another had
     int retryQuestions = 0;
+    int runUnits = 0; // units of work of the invoice runs besides the one that took the number
     QStringList errors;
 
     int units() const
     {
-        return patients.size() + invoices.size() + editsPosted + editsTold + booked.size() + slotsTaken;
+        return patients.size() + invoices.size() + editsPosted + editsTold + booked.size() + slotsTaken + runUnits;
     }
 
     QString toText() const
@@ -98,6 +105,7 @@ struct MixResult {
         ts << "E " << editsPosted << ' ' << editsTold << '\n';
         ts << "T " << slotsTaken << '\n';
         ts << "Q " << retryQuestions << '\n';
+        ts << "U " << runUnits << '\n';
         for (const QString &e : errors)
             ts << "X " << QString(e).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
         return s;
@@ -121,6 +129,8 @@ struct MixResult {
                 r.slotsTaken = p.value(0).toInt();
             else if (kind == QLatin1String("Q"))
                 r.retryQuestions = p.value(0).toInt();
+            else if (kind == QLatin1String("U"))
+                r.runUnits = p.value(0).toInt();
             else if (kind == QLatin1String("X"))
                 r.errors << line.mid(2);
         }
@@ -149,6 +159,7 @@ inline bool runMix(const MixOptions &o, MixResult *r, QString *error)
     QString err;
     for (int round = 0; round < o.rounds; ++round) {
         // 1. A new patient.
+        int newPatient = 0;
         if (m.laesa()) {
             const int n = m.Next_patient_number();
             bool ok = n > 0 && patients->open(&err) && patients->append(&err);
@@ -157,19 +168,31 @@ inline bool runMix(const MixOptions &o, MixResult *r, QString *error)
                     QStringLiteral("name"), QStringLiteral("Vinnustöð %1 sjúklingur %2").arg(o.id).arg(round));
             ok = ok && patients->post(&err);
             patients->close();
-            if (ok && m.aflaesa())
+            if (ok && m.aflaesa()) {
                 r->patients << n;
-            else {
+                newPatient = n;
+            } else {
                 m.afturkalla();
                 r->errors << QStringLiteral("patient: ") + err;
             }
         }
-        // 2. An invoice number.
-        const int invoice = m.Next_invoice_number(true);
-        if (invoice > 0)
-            r->invoices << invoice;
-        else
-            r->errors << QStringLiteral("invoice number %1").arg(invoice);
+        // 2. An invoice number, or a whole invoice run.
+        if (o.invoiceRun) {
+            int units = 0;
+            const int invoice = newPatient > 0 ? o.invoiceRun(m, newPatient, &units, &err) : 0;
+            if (invoice > 0) {
+                r->invoices << invoice;
+                r->runUnits += qMax(0, units - 1);
+            } else {
+                r->errors << QStringLiteral("invoice run: ") + err;
+            }
+        } else {
+            const int invoice = m.Next_invoice_number(true);
+            if (invoice > 0)
+                r->invoices << invoice;
+            else
+                r->errors << QStringLiteral("invoice number %1").arg(invoice);
+        }
         // 3. The shared patient record (number 1).
         {
             const bool locked = o.fileSharing && m.laesa();

@@ -1,7 +1,10 @@
 #include "diary/ui/diaryhost.h"
 
 #include "datastore/dataform.h"
+#include "diary/ui/dagbokhooks.h"
+#include "diary/ui/tbidlistform.h"
 #include "diary/ui/tdagbokform.h"
+#include "diary/ui/tdagbvform.h"
 #include "foundation/dates.h"
 #include "foundation/seams.h"
 #include "patients/openpatient.h"
@@ -55,6 +58,35 @@ TDagbokForm *installDiary(TMainform &main, TDataForm &data)
             form->raise();
             form->activateWindow();
         });
+    // The week view: shown by "Vika", redrawn after every week read while it shows.
+    auto *week = new TDagbVForm(*form, &main);
+    dagbokHooks().showWeek = [week](TDagbokForm &) {
+        week->syna();
+        week->show();
+        week->raise();
+        week->activateWindow();
+        week->syna();
+    };
+    dagbokHooks().syna = [week](TDagbokForm &) {
+        if (week->isVisible())
+            week->syna();
+    };
+    // "Biðlisti": the waiting list with choosing allowed; the chosen patient is opened.
+    dagbokHooks().waitingList = [&main, &data](TDagbokForm &on) {
+        TBidListForm window(data, &on);
+        const int uniq = window.opna(true);
+        if (uniq < 0 || openPatient().number() == uniq)
+            return;
+        for (const diary::WaitingEntry &e : window.list().entries())
+            if (e.uniq == uniq && !e.patientFound) {
+                Show_error(QStringLiteral("Sjúklingur fannst ekki!"));
+                return;
+            }
+        if (auto *patients = main.findChild<PatientsController *>())
+            patients->openPatientNumber(uniq);
+        else
+            Show_info(kNotYetAvailable);
+    };
     main.addApplySettingsHook([form] { form->applySettings(); });
     form->listenForChanges();
     return form;

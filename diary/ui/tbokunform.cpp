@@ -49,6 +49,9 @@ TBokunForm::TBokunForm(QWidget *parent) : QDialog(parent)
     m_eyda = new QPushButton(QStringLiteral("&Eyða"), this);
     m_eyda->setObjectName(QStringLiteral("B_eyda"));
     m_eyda->setAutoDefault(false);
+    m_faera = new QPushButton(QStringLiteral("&Færa tíma"), this);
+    m_faera->setObjectName(QStringLiteral("B_faera"));
+    m_faera->setAutoDefault(false);
     m_haetta = new QPushButton(QStringLiteral("&Hætta við"), this);
     m_haetta->setObjectName(QStringLiteral("B_haetta"));
     m_haetta->setAutoDefault(false);
@@ -79,6 +82,7 @@ TBokunForm::TBokunForm(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Gefið:"), m_given);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_eyda);
+    buttons->addWidget(m_faera);
     buttons->addStretch(1);
     buttons->addWidget(m_geyma);
     buttons->addWidget(m_haetta);
@@ -90,6 +94,7 @@ TBokunForm::TBokunForm(QWidget *parent) : QDialog(parent)
     connect(m_fri, &QPushButton::clicked, this, &TBokunForm::friClick);
     connect(m_geyma, &QPushButton::clicked, this, &TBokunForm::geymaClick);
     connect(m_eyda, &QPushButton::clicked, this, &TBokunForm::eydaClick);
+    connect(m_faera, &QPushButton::clicked, this, &TBokunForm::faeraClick);
     connect(m_haetta, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { m_outcome = Cancelled; });
     resize(520, 220);
@@ -110,6 +115,7 @@ void TBokunForm::prepare(const diary::SlotOpening &o, const diary::SchedulerConf
     m_smsSent->setChecked(s.flags & diary::FlagSmsSent);
     const bool edit = o.kind == diary::SlotOpening::Edit;
     m_eyda->setEnabled(edit);
+    m_faera->setEnabled(s.canMove);
     m_given->setText(edit ? o.given : QString());
     m_given->setVisible(edit);
     updateButtons();
@@ -175,6 +181,12 @@ void TBokunForm::eydaClick()
     if (!Ask_confirm(QStringLiteral("Viltu örugglega eyða þessari bókun?")))
         return;
     m_outcome = Delete;
+    accept();
+}
+
+void TBokunForm::faeraClick()
+{
+    m_outcome = Move;
     accept();
 }
 

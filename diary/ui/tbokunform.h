@@ -20,7 +20,7 @@ namespace glimra {
 class TBokunForm : public QDialog {
     Q_OBJECT
 public:
-    enum Outcome { Cancelled = 0, Store = 1, Delete = 2, ChoosePatient = 3 };
+    enum Outcome { Cancelled = 0, Store = 1, Delete = 2, ChoosePatient = 3, Move = 4 };
     // What the window holds; kept across the patient search.
     struct State {
         int uniq = diary::kFree; // -1 none, -2 blocked
@@ -28,6 +28,7 @@ public:
         int len = 1;
         int flags = 0;
         QString text;
+        bool canMove = false; // "Færa tíma": a booking to push, or a pushed one to place here
     };
 
     explicit TBokunForm(QWidget *parent = nullptr);
@@ -44,6 +45,7 @@ public:
     void friClick();
     void geymaClick();
     void eydaClick();
+    void faeraClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,7 +60,7 @@ private:
     QLineEdit *m_name, *m_text;
     QSpinBox *m_fjoldi;
     QCheckBox *m_sendSms, *m_smsSent;
-    QPushButton *m_velja, *m_fri, *m_geyma, *m_eyda, *m_haetta;
+    QPushButton *m_velja, *m_fri, *m_geyma, *m_eyda, *m_faera, *m_haetta;
     QWidget *m_focus = nullptr; // where the user types first
 };
 

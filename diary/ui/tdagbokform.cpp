@@ -2,6 +2,7 @@
 
 #include "datastore/dataform.h"
 #include "diary/dagbokprint.h"
+#include "diary/movelist.h"
 #include "diary/ui/dagbokhooks.h"
 #include "diary/ui/daygrid.h"
 #include "diary/ui/tbokunform.h"
@@ -447,6 +448,12 @@ void TDagbokForm::openBooking(const diary::SlotOpening &o)
         simpleBooking(o, o.uniq, o.name, o.text, o.len, o.flags);
         return;
     }
+    // A booking waiting on the move list is placed here by "Færa tíma".
+    if (const diary::faerslurec *moving = diary::moveList().top()) {
+        simpleBooking(
+            o, moving->sjuk, moving->nafn, moving->texti, moving->fjoldi, moving->sendSMS ? diary::FlagSendSms : 0);
+        return;
+    }
     // A new booking is for the patient open in the main window, as the booking dialog does.
     int uniq = diary::kFree;
     QString name, text;
@@ -479,6 +486,7 @@ void TDagbokForm::simpleBooking(
     s.text = text;
     s.len = len;
     s.flags = flags;
+    s.canMove = o.kind == diary::SlotOpening::Edit ? uniq >= 0 : !diary::moveList().isEmpty();
     const int outcome = m_bokun->opna(o, config(), s);
     const TBokunForm::State now = m_bokun->state();
     switch (outcome) {
@@ -493,6 +501,26 @@ void TDagbokForm::simpleBooking(
         m_book->setslot(o.dag, o.laekn, o.slot, diary::kFree, 1, 0, QString(), true, o.seen);
         break;
     }
+    case TBokunForm::Move:
+        if (o.kind == diary::SlotOpening::Edit) {
+            // On the move list; the booking stays where it is until it is placed.
+            const diary::faerslurec r { o.dag, o.slot, o.laekn, o.uniq, o.name, o.text, o.len,
+                bool(o.flags & diary::FlagSendSms), o.seen.booking };
+            if (!diary::moveList().push(r))
+                Show_warning(diary::MoveList::fullText());
+            else
+                Show_info(diary::MoveList::pushedText());
+        } else if (const auto r = diary::moveList().pop()) {
+            const int moveFlags = (now.flags & diary::FlagSendSms) | (now.flags & diary::FlagSmsSent);
+            const diary::WriteOutcome done
+                = m_book->setslots(diary::MoveList::moveWrites(*r, o.dag, o.laekn, o.slot, o.max, moveFlags), true);
+            if (!done.ok())
+                diary::moveList().push(*r); // refused: still waiting to be placed
+        }
+        break;
+    case TBokunForm::Cancelled:
+        diary::moveList().clear();
+        break;
     case TBokunForm::ChoosePatient:
         if (!searchPatient) {
             Show_info(kNotYetAvailable);

@@ -9,6 +9,7 @@
 #include <utility>
 
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 
@@ -93,5 +94,9 @@ private:
     QToolButton *m_nextMonth; // NextMonth
     TDayCell *m_cells[42];
 };
+
+// A date box that opens the date picker: a click, or any key but those that move on or close
+// (Enter, Tab, Shift+Tab, Esc), opens it. True when the event opens the picker.
+bool opensDatePicker(const QEvent *event);
 
 } // namespace glimra

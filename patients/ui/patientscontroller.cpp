@@ -207,12 +207,8 @@ bool PatientsController::openPatientNumber(int punique)
     PatientRecord rec;
     PatientTexts texts;
     QString error;
-    if (!loadPatientRecord(m_data, punique, &rec, &texts, &error)) {
-        Show_error(error);
-        return false;
-    }
     OpenPatientValues v;
-    if (!readOpenPatientValues(m_data, punique, &v, &error)) {
+    if (!loadPatientRecord(m_data, punique, &rec, &texts, &error, &v)) {
         Show_error(error);
         return false;
     }

@@ -44,6 +44,11 @@ int main(int argc, char *argv[])
     out << "  Þjóðskrá:     " << fakes.nameInfoUrl() << Qt::endl;
     out << "  Símaþjónusta: " << fakes.phoneWsUrl() << Qt::endl;
     out << "  Símaskrá:     " << fakes.directoryUrl() << Qt::endl;
+    out << "  SMS-gátt:     " << fakes.baseUrl() << glimra::test::FakeSmsGateway::kPath << Qt::endl;
+    // Each message the gateway gets, as it got it (the account is not printed).
+    fakes.smsGateway().onMessage = [&out](const glimra::test::FakeSms &sms) {
+        out << "SMS til " << sms.to << (sms.taken ? " (tekið við): " : " (hafnað): ") << sms.text << Qt::endl;
+    };
     out << "Tilbúið fólk (kennitala, nafn):" << Qt::endl;
     for (const auto &person : glimra::test::FakeLookupServices::people())
         out << "  " << person.kennitala.left(6) << '-' << person.kennitala.mid(6) << "  " << person.name << Qt::endl;
