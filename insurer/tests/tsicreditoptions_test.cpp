@@ -1,10 +1,16 @@
 // The windows of the insurer's exchanges offscreen: the credit-note dialog's fields, its checks
 // that keep it open on the field concerned and the copy found when the file field is entered; the
 // master page's "Uppfæra SÍ-stöðu" and the double-click that opens and closes the insurer's fields.
+#include "card/cardhooks.h"
 #include "insurer/siworkflows.h"
 #include "insurer/tests/insurerfixture.h"
+#include "insurer/ui/siexchanges.h"
 #include "insurer/ui/tsicreditoptions.h"
 #include "patients/ui/stofnpage.h"
+#include "settings/componentstore.h"
+#include "shell/ui/tmainform.h"
+
+#include <QAction>
 
 #include <QDir>
 #include <QLineEdit>
@@ -105,6 +111,47 @@ TEST_F(CreditDialogTest, TheMasterPagesInsurerFieldsAndButton)
         EXPECT_TRUE(e->isReadOnly());
     }
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("L_SIstatus")), nullptr);
+}
+
+// The main window's commands reach the exchanges: the card's hooks, the menu items, and with no
+// patient open each says why nothing is sent.
+TEST_F(CreditDialogTest, TheMainWindowsCommandsReachTheExchanges)
+{
+    const CardHooks saved = cardHooks();
+    QTemporaryDir dir;
+    ComponentStore store(dir.filePath(QStringLiteral("state.ini")));
+    {
+        TMainform main(dir.path(), store);
+        main.settings().practitioner(1).Kennitala = QStringLiteral("120160-3389");
+        installSiExchanges(main);
+        ASSERT_TRUE(cardHooks().prenta.contains(QStringLiteral("PM_sendsi")));
+        ASSERT_TRUE(cardHooks().saekjaSiStodu);
+        ASSERT_TRUE(cardHooks().thatttakaSi);
+        QAction *credit = main.menuItem(QStringLiteral("M_SIkredit"));
+        ASSERT_NE(credit, nullptr);
+        EXPECT_TRUE(credit->isEnabled());
+        EXPECT_EQ(credit->text(), u8("&Bakfæra SÍ-reikning ..."));
+
+        cardHooks().prenta.value(QStringLiteral("PM_sendsi"))();
+        EXPECT_EQ(prompts.last(), u8("Enginn sjúklingur er opinn. Opnið kort sjúklings fyrst."));
+        main.menuItem(QStringLiteral("M_sireikningur"))->trigger();
+        EXPECT_EQ(prompts.last(), u8("Enginn sjúklingur er opinn. Opnið kort sjúklings fyrst."));
+        cardHooks().saekjaSiStodu(0);
+        EXPECT_EQ(prompts.last(), u8("Kennitala sjúklings er ógild: "));
+        CardHooks::ThatttakaLina line;
+        line.number = QStringLiteral("101");
+        line.total = QStringLiteral("8.600");
+        cardHooks().thatttakaSi(line);
+        EXPECT_EQ(prompts.last(), u8("Kennitala sjúklings er röng!"));
+        EXPECT_TRUE(fake.requests().isEmpty());
+
+        // The status bar of the exchanges is the main window's.
+        ASSERT_TRUE(SI_screen().statusText);
+        SI_screen().statusText(u8("Sendir reikninginn til SÍ ..."));
+        EXPECT_EQ(main.statusText(), u8("  Sendir reikninginn til SÍ ..."));
+    }
+    SI_screen() = SI_screen_hooks {};
+    cardHooks() = saved;
 }
 
 } // namespace

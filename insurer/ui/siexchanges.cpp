@@ -224,7 +224,6 @@ void installSiExchanges(TMainform &main)
 
     // Credit notes.
     if (QAction *a = main.menuItem(QStringLiteral("M_SIkredit"))) {
-        a->setText(u8("&Bakfæra SÍ-reikning ..."));
         a->setEnabled(true);
         QObject::connect(a, &QAction::triggered, &main, [mp] {
             if (mp)
