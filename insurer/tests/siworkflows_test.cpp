@@ -518,6 +518,33 @@ TEST_F(SiWorkflowTest, ATimeOutAfterTheInsurerStoredTheInvoiceIsToldAtTheRetry)
     EXPECT_TRUE(question.contains(u8("Kannaðu hjá SÍ hvort hún barst")));
 }
 
+TEST_F(SiWorkflowTest, AJournalEntryThatCannotBeReadIsNeverTakenAsNotSent)
+{
+    SI_settings().Timeout = 800;
+    fake.setRealBehaviour(FakeSiBehaviour::of(FakeSiBehaviour::NoAnswer));
+    prompts.answerYes().answerYes();
+    SI_send_card_invoice(invoice());
+    ASSERT_EQ(journalIn().size(), 1);
+    const QString entry = QDir(copies.path()).filePath(journalIn().front());
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_TRUE(QDir().mkdir(entry)); // where the entry was, something that cannot be read
+
+    fake.setRealBehaviour(std::nullopt);
+    prompts.clear();
+    prompts.answerYes().answerYes().answerNo();
+    EXPECT_FALSE(SI_send_card_invoice(invoice()).accepted);
+    EXPECT_TRUE(prompts.shown().back().text.contains(u8("ekki tókst að lesa hana")));
+    EXPECT_EQ(submissions(true), 1);
+
+    // Answered "Já", the entry cannot be replaced either: nothing is sent, and the user is told why.
+    prompts.clear();
+    prompts.answerYes().answerYes().answerYes();
+    EXPECT_FALSE(SI_send_card_invoice(invoice()).accepted);
+    EXPECT_TRUE(
+        prompts.last().startsWith(u8("Ekki tókst að skrá sendinguna áður en hún færi til SÍ, svo ekkert var sent:")));
+    EXPECT_EQ(submissions(true), 1);
+}
+
 TEST_F(SiWorkflowTest, AnotherWorkstationsSendingOfTheSameLinesIsTold)
 {
     // The other workstation reads the same folder with a journal of its own.
