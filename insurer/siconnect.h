@@ -44,8 +44,9 @@ struct SI_settings_record {
     bool Details = false;
     // The option "Birta ábendingar frá SÍ" of the main window.
     bool Warnings = true;
-    // The code of the insurer's storage notice in a submission's answer (Options/SI_geymsla).
-    QString Geymsla = QStringLiteral("s201_reikn_geymsla");
+    // The code of the insurer's storage notice in a submission's answer (Options/SI_geymsla;
+    // empty: the setting's default).
+    QString Geymsla;
 };
 
 // The record the workflows read.

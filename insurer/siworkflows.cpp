@@ -7,6 +7,7 @@
 #include "foundation/seams.h"
 #include "foundation/texthelpers.h"
 #include "insurer/sicredit.h"
+#include "settings/settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,8 @@ struct TrialAnswer {
 TrialAnswer readTrialAnswer(const QString &answer, bool storageIsError)
 {
     TrialAnswer t;
-    const QString geymsla = SI_settings().Geymsla;
+    const QString geymsla
+        = SI_settings().Geymsla.isEmpty() ? settingDefault(SettingKey::Options_SI_geymsla) : SI_settings().Geymsla;
     t.stored = !geymsla.isEmpty() && answer.contains(geymsla);
     t.text = answer;
     const qsizetype at = t.text.indexOf(u8(kTrialNotice), 0, Qt::CaseInsensitive);
