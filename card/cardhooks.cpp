@@ -14,7 +14,7 @@ const QList<PrintMenuItem> &printMenuItems()
 {
     static const QList<PrintMenuItem> items = {
         { "M_eiginnreikning", "Eiginn reikning" },
-        { "M_sendasi", "Senda reikning rafrænt til SÍ ..." },
+        { "PM_sendsi", "Senda reikning rafrænt til SÍ ..." },
         { "M_greidslukvittun", "Greiðslukvittun" },
         { "M_trreikning", "TR reikning" },
         { "M_tannsmidareikning", "Tannsmíðareikning" },

@@ -54,10 +54,17 @@ struct CardHooks {
     // Fetches the patient's status from the insurer (the fee-class advisory's action when the
     // insurer connection is active).
     std::function<void(int punique)> saekjaSiStodu;
-    // "Þátttaka SÍ" of the line entry: asks how much the insurer pays for the line being entered
-    // (procedure number, quantity, tooth text, surfaces text, date). Changes nothing on the card.
-    std::function<void(const QString &number, int quantity, const QString &tooth, const QString &surfaces, int date)>
-        thatttakaSi;
+    // "Þátttaka SÍ" of the line entry: asks how much the insurer pays for the line being entered,
+    // with the window's values as they stand. Changes nothing on the card.
+    struct ThatttakaLina {
+        int practitioner = 0; // LaeknirBox (0 none)
+        QString number; // adg, trimmed
+        QString total; // Alls as shown
+        QString quantity; // fjoldi as typed
+        QString tooth, surfaces; // as typed
+        int date = 0; // day number (0 when the date is not valid)
+    };
+    std::function<void(const ThatttakaLina &line)> thatttakaSi;
 };
 
 CardHooks &cardHooks();

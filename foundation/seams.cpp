@@ -213,5 +213,6 @@ void Show_warning(const QString &text) { prompts().message(MsgKind::Warning, tex
 bool Ask_yes_no(const QString &text, MsgKind kind) { return prompts().askYesNo(kind, text); }
 bool Ask_warning(const QString &text) { return Ask_yes_no(text, MsgKind::Warning); }
 bool Ask_confirm(const QString &text) { return Ask_yes_no(text, MsgKind::Choice); }
+bool Ask_warning_default_no(const QString &text) { return prompts().askYesNoDefaultNo(MsgKind::Warning, text); }
 
 } // namespace glimra

@@ -30,6 +30,8 @@ public:
     virtual void message(MsgKind kind, const QString &text) = 0;
     // A question with "Já" and "Nei"; true only for "Já".
     virtual bool askYesNo(MsgKind kind, const QString &text) = 0;
+    // The same with "Nei" as the button Enter presses: for a question whose "Já" is hard to undo.
+    virtual bool askYesNoDefaultNo(MsgKind kind, const QString &text) { return askYesNo(kind, text); }
     // The warning window; for WarnKind::Input, *value is shown and takes the typed text on OK.
     virtual int warn(WarnKind kind, const QString &message, const QString &prompt, QString *value) = 0;
 };
@@ -126,6 +128,8 @@ void Show_info(const QString &text);
 void Show_warning(const QString &text);
 bool Ask_yes_no(const QString &text, MsgKind kind);
 bool Ask_warning(const QString &text);
+// A warning question answered "Nei" by Enter.
+bool Ask_warning_default_no(const QString &text);
 bool Ask_confirm(const QString &text);
 
 } // namespace glimra

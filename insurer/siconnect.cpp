@@ -90,6 +90,7 @@ SI_settings_record SI_settings_from(const Settings &s)
     r.Test_url = s.text(SettingKey::Insurer_SIurltest).trimmed();
     r.Timeout = int(s.number(SettingKey::Insurer_Timeout));
     r.Local_authority = s.text(SettingKey::Insurer_SIca).trimmed();
+    r.Geymsla = s.text(SettingKey::Options_SI_geymsla);
     return r;
 }
 

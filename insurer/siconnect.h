@@ -42,6 +42,11 @@ struct SI_settings_record {
     QString Work_folder;
     // The option "Sýna ítarupplýsingar í SÍ-samskiptum" of the main window.
     bool Details = false;
+    // The option "Birta ábendingar frá SÍ" of the main window.
+    bool Warnings = true;
+    // The code of the insurer's storage notice in a submission's answer (Options/SI_geymsla;
+    // empty: the setting's default).
+    QString Geymsla;
 };
 
 // The record the workflows read.

@@ -162,8 +162,10 @@ QList<SI_item_record> SI_collect_lines(SI_data_record &header)
 }
 
 QList<SI_item_record> SI_collect_lines(
-    SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input)
+    SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input, bool *stopped)
 {
+    if (stopped)
+        *stopped = true;
     const SI_settings_record &s = SI_settings();
     QList<SI_item_record> items;
     header.nolines = 0;
@@ -177,7 +179,8 @@ QList<SI_item_record> SI_collect_lines(
         const int quantity = line.quantity <= 0 ? 1 : line.quantity;
         if (quantity > s.Max_qty) {
             Show_error(u8("Mesta magn á línu má vera ") + QString::number(s.Max_qty));
-            break;
+            header.nolines = int(items.size());
+            return items;
         }
         const bool oneItem = s.Odontic && line.number >= QLatin1String("800") && line.number <= QLatin1String("899");
         const int count = oneItem ? 1 : quantity;
@@ -221,9 +224,13 @@ QList<SI_item_record> SI_collect_lines(
             if (stored.igjal == QLatin1String("008"))
                 stored.iupph = stored.ividm;
         }
-        if (stop)
-            break;
+        if (stop) {
+            header.nolines = int(items.size());
+            return items;
+        }
     }
+    if (stopped)
+        *stopped = false;
     header.nolines = int(items.size());
     return items;
 }

@@ -96,8 +96,9 @@ SI_card_source *SI_card();
 
 // Collects and prices the items of the card's lines that take part, in card order; shows its own
 // error messages and stops at the first (the items made so far remain). Sets header.nolines.
+// *stopped (when given) tells whether it stopped at an error before the end of the card.
 QList<SI_item_record> SI_collect_lines(
-    SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input);
+    SI_data_record &header, const QList<SI_card_line> &card, const SI_collect_input &input, bool *stopped = nullptr);
 // The same from the registered card; with no card open it says so ("Enginn sjúklingur er opinn.
 // Opnið kort sjúklings fyrst.") and gives no items.
 QList<SI_item_record> SI_collect_lines(SI_data_record &header);

@@ -321,9 +321,11 @@ void FakeSiService::onReadable(QSslSocket *socket)
 void FakeSiService::handle(QSslSocket *socket, FakeSiRequest request)
 {
     FakeSiBehaviour behaviour = m_behaviour;
+    bool queued = false;
     if (!m_next.empty()) {
         behaviour = m_next.front();
         m_next.pop_front();
+        queued = true;
     }
     Answer normal;
     if (request.method != "POST") {
@@ -349,6 +351,9 @@ void FakeSiService::handle(QSslSocket *socket, FakeSiRequest request)
         else
             normal = answerOperation(request);
     }
+    if (!queued && m_realBehaviour && request.operation == u"vistaskjal" && request.rejection.isEmpty()
+        && request.params.value(QStringLiteral("skjal")).contains(QStringLiteral("<profunarreikningur>0</")))
+        behaviour = *m_realBehaviour;
     m_requests << request;
     emit requestReceived();
     if (behaviour.delayMs > 0) {
@@ -752,9 +757,20 @@ void FakeSiService::storeDocument(FakeSiRequest &request, QList<QPair<QString, Q
             out->push_back(entry(e.line, 1, QStringLiteral("s201_reikn_villa"), e.text));
         return;
     }
-    if (trial) {
+    if (const QList<Refusal> &refusal = trial ? m_trialErrors : m_realErrors; !refusal.isEmpty()) {
         out->push_back({ QStringLiteral("tokst"), QStringLiteral("0") });
         out->push_back({ QStringLiteral("villulysing"), u8("Villa við vistun skjals.") });
+        for (const Refusal &e : refusal)
+            out->push_back(entry(e.line, 1, e.kind, e.text));
+        return;
+    }
+    if (trial) {
+        out->push_back({ QStringLiteral("tokst"), QStringLiteral("0") });
+        // The storage notice of a trial is its code in the answer's text.
+        out->push_back({ QStringLiteral("villulysing"),
+            u8("Villa við vistun skjals.")
+                + (m_trialStorageNotice ? QLatin1Char(' ') + settingDefault(SettingKey::Options_SI_geymsla)
+                                        : QString()) });
         out->push_back(entry(0, 0, QStringLiteral("s201_reikn_profun"), trialNotice()));
         return;
     }

@@ -160,6 +160,23 @@ public:
     void setFeeReference(const QString &feeCode, int price) { m_fees[feeCode] = price; }
     // Whether a stored invoice's answer carries the storage notice (the code of Options/SI_geymsla).
     void setStorageNotice(bool on) { m_storageNotice = on; }
+    // Whether a trial's answer carries the storage notice too (as the insurer's does when it would
+    // put the invoice in storage).
+    void setTrialStorageNotice(bool on) { m_trialStorageNotice = on; }
+    // The insurer's refusal of a well-formed document: every trial (or every real submission)
+    // answered with tokst 0 and these errors (each "kind = text" in the answer), until cleared with
+    // an empty list. A trial may pass and the real submission still be refused.
+    struct Refusal {
+        QString kind; // tegundVillu, e.g. "s201_reikn_villa"
+        QString text; // villulysing
+        int line = 0;
+    };
+    void setTrialErrors(const QList<Refusal> &errors) { m_trialErrors = errors; }
+    void setRealErrors(const QList<Refusal> &errors) { m_realErrors = errors; }
+    // How the fake answers a real submission (a document that is not a trial) once it has stored
+    // it, e.g. NoAnswer or a delay past the client's time-out: the insurer holds the invoice but
+    // the sender never hears so. A queued pushBehaviour goes first.
+    void setRealBehaviour(std::optional<FakeSiBehaviour> behaviour) { m_realBehaviour = std::move(behaviour); }
 
     const QList<FakeSiRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -203,6 +220,9 @@ private:
     QMap<QString, FakeSiParticipation> m_participation;
     QMap<QString, int> m_fees;
     bool m_storageNotice = true;
+    bool m_trialStorageNotice = false;
+    QList<Refusal> m_trialErrors, m_realErrors;
+    std::optional<FakeSiBehaviour> m_realBehaviour;
     QList<FakeSiRequest> m_requests;
     QMap<int, QString> m_stored;
     int m_nextSerial = 7001;

@@ -730,10 +730,15 @@ void TKortInn::participation()
         Show_info(tr8(kEkkiTiltaekt));
         return;
     }
-    int day = 0;
-    dateOk(&day);
-    const std::optional<int> q = lesaFjolda(m_fj->text());
-    h.thatttakaSi(m_numer->text().trimmed(), q && *q > 0 ? *q : 1, m_tonn->text().trimmed(), m_fletir->text(), day);
+    CardHooks::ThatttakaLina line;
+    dateOk(&line.date);
+    line.practitioner = practitioner();
+    line.number = m_numer->text().trimmed();
+    line.total = m_alls->text();
+    line.quantity = m_fj->text();
+    line.tooth = m_tonn->text().trimmed();
+    line.surfaces = m_fletir->text();
+    h.thatttakaSi(line);
 }
 
 } // namespace glimra

@@ -32,13 +32,17 @@ void WidgetPrompts::message(MsgKind kind, const QString &text)
     box.exec();
 }
 
-bool WidgetPrompts::askYesNo(MsgKind kind, const QString &text)
+bool WidgetPrompts::askYesNo(MsgKind kind, const QString &text) { return ask(kind, text, QMessageBox::Yes); }
+
+bool WidgetPrompts::askYesNoDefaultNo(MsgKind kind, const QString &text) { return ask(kind, text, QMessageBox::No); }
+
+bool WidgetPrompts::ask(MsgKind kind, const QString &text, int defaultButton)
 {
     QMessageBox box(
         iconOf(kind), askCaption(kind), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Já"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Nei"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     // Escape and closing the box answer "Nei".
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

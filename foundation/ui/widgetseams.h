@@ -9,7 +9,11 @@ class WidgetPrompts final : public Prompts {
 public:
     void message(MsgKind kind, const QString &text) override;
     bool askYesNo(MsgKind kind, const QString &text) override;
+    bool askYesNoDefaultNo(MsgKind kind, const QString &text) override;
     int warn(WarnKind kind, const QString &message, const QString &prompt, QString *value) override;
+
+private:
+    static bool ask(MsgKind kind, const QString &text, int defaultButton);
 };
 
 class QtFileDialogs final : public FileDialogs {

@@ -1,6 +1,7 @@
 #include "insurer/ui/insurerhost.h"
 
 #include "insurer/siconnect.h"
+#include "insurer/ui/siexchanges.h"
 #include "insurer/ui/tsiconnectform.h"
 #include "shell/ui/tmainform.h"
 #include "shell/ui/vorpprogram.h"
@@ -16,8 +17,10 @@ namespace {
 void takeSettings(TMainform &main)
 {
     const bool details = SI_settings().Details;
+    const bool warnings = SI_settings().Warnings;
     SI_settings() = SI_settings_from(main.settings());
     SI_settings().Details = details;
+    SI_settings().Warnings = warnings;
     SI_settings().Work_folder = main.state().tempDir;
 }
 } // namespace
@@ -33,6 +36,10 @@ void installInsurer(TMainform &main)
     if (QAction *details = main.menuItem(QStringLiteral("M_sidetails"))) {
         SI_settings().Details = details->isChecked();
         QObject::connect(details, &QAction::toggled, &main, [](bool on) { SI_settings().Details = on; });
+    }
+    if (QAction *warn = main.menuItem(QStringLiteral("M_siwarn"))) {
+        SI_settings().Warnings = warn->isChecked();
+        QObject::connect(warn, &QAction::toggled, &main, [](bool on) { SI_settings().Warnings = on; });
     }
     if (QMenu *options = main.menu(QStringLiteral("M_valkostir"))) {
         QAction *item = new QAction(QString::fromUtf8("Samskipti við SÍ ..."), options);
@@ -63,6 +70,8 @@ void openInsurerPage(TMainform &main)
 void registerInsurer()
 {
     registerStartupWindow([](TMainform &main) { installInsurer(main); }, false);
+    // The exchanges reach the card, which is made after the data module.
+    registerStartupWindow([](TMainform &main) { installSiExchanges(main); }, true);
 }
 
 } // namespace glimra

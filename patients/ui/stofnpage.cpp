@@ -117,10 +117,18 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     m_trpros = edit("trprosic", 6);
     m_trpros->setReadOnly(true);
     m_trpros->setMaximumWidth(70);
-    m_trpros->setToolTip(QStringLiteral("Tvísmelltu til að breyta"));
+    m_trpros->setToolTip(QStringLiteral("Tvísmella til að opna/loka"));
     m_siStatus = edit("SIstatus", 30);
     m_siStatus->setReadOnly(true);
-    m_siStatus->setToolTip(QStringLiteral("Tvísmelltu til að breyta"));
+    m_siStatus->setToolTip(QStringLiteral("Tvísmella til að opna/loka"));
+    m_siStatusButton = button(this, "B_sistatus", QStringLiteral("Uppfæra SÍ-stöðu"));
+    m_siStatusButton->setToolTip(QStringLiteral("Sækja stöðu sjúklings hjá SÍ"));
+    connect(m_siStatusButton, &QPushButton::clicked, this, [this] {
+        if (siStatusAction)
+            siStatusAction();
+        else
+            Show_info(QStringLiteral("Ekki tiltækt enn"));
+    });
 
     m_gjald = combo(this, "gjald", feeClassItems());
     m_gender = combo(this, "CB_gender", genderItems());
@@ -247,8 +255,11 @@ StofnPage::StofnPage(QWidget *parent) : QWidget(parent)
     sg->addWidget(m_status, r++, 1);
     sg->addWidget(caption(QStringLiteral("Endurgreiðsla SÍ"), m_trpros), r, 0);
     sg->addWidget(m_trpros, r++, 1, Qt::AlignLeft);
-    sg->addWidget(caption(QStringLiteral("Staða hjá SÍ"), m_siStatus), r, 0);
+    QLabel *siStatusLabel = caption(QStringLiteral("Staða hjá SÍ"), m_siStatus);
+    siStatusLabel->setObjectName(QStringLiteral("L_SIstatus"));
+    sg->addWidget(siStatusLabel, r, 0);
     sg->addWidget(m_siStatus, r++, 1);
+    sg->addWidget(m_siStatusButton, r++, 1, Qt::AlignLeft);
     sg->setColumnStretch(1, 1);
 
     // The dates one under another, each box wide enough for the longest date of any month.
@@ -575,6 +586,11 @@ void StofnPage::postcodeEnter()
 bool StofnPage::eventFilter(QObject *watched, QEvent *event)
 {
     auto *box = qobject_cast<QLineEdit *>(watched);
+    if ((box == m_siStatus || box == m_trpros) && box && event->type() == QEvent::MouseButtonDblClick) {
+        // The insurer's status and percentage are opened for typing and closed again.
+        box->setReadOnly(!box->isReadOnly());
+        return true;
+    }
     if (box && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

@@ -62,6 +62,10 @@ public:
     // The place of a post code (lookupsveit), asked on Enter in the post-code box.
     std::function<QString(const QString &postcode)> placeLookup;
 
+    // "Uppfæra SÍ-stöðu" (B_sistatus): the insurer's status fetch, registered by the insurer;
+    // until then the button says "Ekki tiltækt enn".
+    std::function<void()> siStatusAction;
+
     QWidget *control(const QString &objectName) const;
     void focusControl(const QString &objectName);
 
@@ -110,6 +114,7 @@ private:
     QLineEdit *m_guardian, *m_guardianId;
     QLineEdit *m_last, *m_init, *m_exam, *m_compl;
     QLineEdit *m_trpros, *m_siStatus;
+    QPushButton *m_siStatusButton;
     QComboBox *m_gjald, *m_gender, *m_status, *m_gsmop;
     QCheckBox *m_sms;
     QPlainTextEdit *m_notes;

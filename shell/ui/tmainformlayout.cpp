@@ -147,7 +147,7 @@ void TMainform::buildMenus()
     addItem(kort, "M_kvittun", QStringLiteral("Kvittun"), false);
     addItem(kort, "M_sireikningur", QStringLiteral("Senda reikning rafrænt til SÍ"), false);
     addItem(kort, "M_tannsmidi", QStringLiteral("Tannsmíðareikningur"), false);
-    addItem(kort, "M_SIkredit", QStringLiteral("Kreditreikningur til SÍ"), false);
+    addItem(kort, "M_SIkredit", QStringLiteral("&Bakfæra SÍ-reikning ..."), false);
 
     QMenu *dagbok = bar->addMenu(QStringLiteral("&Dagbók"));
     dagbok->setObjectName(QStringLiteral("M_dagbokmenu"));

@@ -1,13 +1,19 @@
 // fakesi: the local stand-in for the insurer's (SÍ) service, for the demo practice and for trying
 // the program end to end without the real insurer.
 //
-//   fakesi [--port N] [--folder DIR] [--ini VORP.INI] [--user U] [--password P]
+//   fakesi [--port N] [--folder DIR] [--ini VORP.INI] [--user U] [--password P] [--play ANSWER]
+//
+// --play chooses how submitted invoices and credit notes are answered, to try each path of the
+// program: ok (accepted; the default), storage (accepted, the trial saying it goes to storage),
+// trial-errors (every trial refused with an error list), real-refused (the trial passes, the real
+// submission is refused), no-answer (the real submission is stored but never answered).
 //
 // Listens on https://127.0.0.1:N/tlk (default 18443) with a certificate authority of its own,
 // made in DIR the first time (default: FakeSI beside the program). With --ini it points that
 // settings file's insurer section at itself: the test environment's address (SIurltest), Sendto=1,
 // the authority to trust for this machine (SIca), and the sender id and password it takes (the
-// program seals the password when it next starts). Every request is written to standard output.
+// program seals the password when it next starts); when no folder for the copies of invoices sent
+// is named (SIpath), the folder SIafrit beside the settings file. Every request is written to standard output.
 // Ctrl+C ends it.
 #include "settings/inifile.h"
 #include "settings/settingkeys.h"
@@ -46,7 +52,10 @@ int main(int argc, char **argv)
         FakeSiService::defaultUser());
     const QCommandLineOption password({ QStringLiteral("password") }, QStringLiteral("Leyniorð sendanda."),
         QStringLiteral("P"), FakeSiService::defaultPassword());
-    parser.addOptions({ port, folder, ini, user, password });
+    const QCommandLineOption play({ QStringLiteral("play") },
+        QStringLiteral("ok, storage, trial-errors, real-refused eða no-answer."), QStringLiteral("ANSWER"),
+        QStringLiteral("ok"));
+    parser.addOptions({ port, folder, ini, user, password, play });
     parser.process(app);
 
     const QString dir = QDir(parser.value(folder)).absolutePath();
@@ -70,6 +79,20 @@ int main(int argc, char **argv)
         return 1;
     }
     service.setCredentials(parser.value(user), parser.value(password));
+    const QString answer = parser.value(play);
+    const QString refusal = QString::fromUtf8("Gjaldliður 101 á ekki við tönn 11 (lína 1)");
+    if (answer == QLatin1String("storage")) {
+        service.setTrialStorageNotice(true);
+    } else if (answer == QLatin1String("trial-errors")) {
+        service.setTrialErrors({ { QStringLiteral("s201_reikn_villa"), refusal, 1 } });
+    } else if (answer == QLatin1String("real-refused")) {
+        service.setRealErrors({ { QStringLiteral("s201_reikn_villa"), refusal, 1 } });
+    } else if (answer == QLatin1String("no-answer")) {
+        service.setRealBehaviour(FakeSiBehaviour::of(FakeSiBehaviour::NoAnswer));
+    } else if (answer != QLatin1String("ok")) {
+        say(QStringLiteral("Óþekkt svar: ") + answer);
+        return 1;
+    }
 
     if (parser.isSet(ini)) {
         IniFile file;
@@ -84,6 +107,19 @@ int main(int argc, char **argv)
         file.setValue(section, QStringLiteral("SIca"), QDir::toNativeSeparators(certificates.authorityFile));
         file.setValue(section, QStringLiteral("Userid"), parser.value(user));
         file.setValue(section, QStringLiteral("Password"), parser.value(password));
+        // The copies of the invoices sent: a folder beside the settings when none is named.
+        QString copies = file.value(section, QStringLiteral("SIpath")).trimmed();
+        if (copies.isEmpty()) {
+            copies = QFileInfo(parser.value(ini)).absoluteDir().filePath(QStringLiteral("SIafrit"));
+            QDir().mkpath(copies);
+            file.setValue(section, QStringLiteral("SIpath"), QDir::toNativeSeparators(copies));
+        }
+        // Document numbers go on from the copies kept, as the insurer's would after a restart.
+        int highest = 0;
+        for (const QString &name : QDir(copies).entryList({ QStringLiteral("SI_reikn_*.xml") }, QDir::Files))
+            highest = qMax(highest, name.mid(9).chopped(4).toInt());
+        if (highest >= service.nextDocumentNumber())
+            service.setNextDocumentNumber(highest + 1);
         if (!file.save(&error)) {
             say(QStringLiteral("Ekki tókst að skrifa stillingaskrána: ") + error);
             return 1;
