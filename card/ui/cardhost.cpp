@@ -23,6 +23,7 @@
 #include "patients/masterrecord.h"
 #include "patients/openpatient.h"
 #include "patients/ui/patientscontroller.h"
+#include "patients/ui/stofncontrols.h"
 #include "printing/ritvel.h"
 #include "printing/ui/printhost.h"
 #include "shell/accesslock.h"
@@ -105,23 +106,6 @@ void installProcedureRegister(TMainform &mainform, const QString &resources)
 
 namespace {
 
-// The master record's controls on the page "Stofn" (the patient register made them).
-template <typename T>
-T *stofnControl(TMainform &main, const char *name)
-{
-    QWidget *page = main.page(QStringLiteral("Stofn"));
-    return page ? page->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
-// A control set as a user would set it: the page is then changed and is saved with the patient.
-void typeInto(QLineEdit *e, const QString &text)
-{
-    if (!e || e->text() == text)
-        return;
-    e->setText(text);
-    emit e->textEdited(text);
-}
-
 CardSettings cardSettings(Settings &st)
 {
     CardSettings c;
@@ -179,10 +163,7 @@ CardController *installCard(TMainform &main)
     h.setMasterFeeClass = [mp](const FeeClassState &s) {
         if (!mp)
             return;
-        if (QComboBox *g = stofnControl<QComboBox>(*mp, "gjald"); g && g->currentIndex() != s.feeClass) {
-            g->setCurrentIndex(s.feeClass);
-            emit g->activated(s.feeClass);
-        }
+        chooseItem(stofnControl<QComboBox>(*mp, "gjald"), s.feeClass);
         typeInto(stofnControl<QLineEdit>(*mp, "SIstatus"), s.siStatus);
         typeInto(stofnControl<QLineEdit>(*mp, "trprosic"), s.percent);
     };

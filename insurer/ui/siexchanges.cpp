@@ -8,6 +8,7 @@
 #include "insurer/siworkflows.h"
 #include "insurer/ui/tsicreditoptions.h"
 #include "patients/openpatient.h"
+#include "patients/ui/stofncontrols.h"
 #include "patients/ui/stofnpage.h"
 #include "shell/ui/tmainform.h"
 
@@ -30,29 +31,6 @@ StofnPage *stofnPage(TMainform &main)
 }
 
 CardController *cardOf(TMainform &main) { return main.findChild<CardController *>(); }
-
-template <typename T>
-T *stofnControl(TMainform &main, const char *name)
-{
-    StofnPage *page = stofnPage(main);
-    return page ? page->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
-// Set as a user would: the page is then changed and is saved with the patient.
-void typeInto(QLineEdit *e, const QString &text)
-{
-    if (!e || e->text() == text)
-        return;
-    e->setText(text);
-    emit e->textEdited(text);
-}
-void chooseItem(QComboBox *c, int index)
-{
-    if (!c || c->currentIndex() == index || index < 0 || index >= c->count())
-        return;
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
 
 // The current practitioner: the card's remembered one, 1 when below 1.
 int currentPractitioner(TMainform &main)
