@@ -14,6 +14,7 @@
 #include "foundation/seams.h"
 #include "patients/openpatient.h"
 
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <limits>
@@ -57,6 +58,14 @@ TLTextiForm *CardController::ltextiForm()
 QString CardController::practitionerName(int n) const
 {
     return n >= 1 && n <= kPractitioners ? m_settings.practitioners[size_t(n - 1)].Nafn : QString();
+}
+
+void CardController::fillPractitionerBox(QComboBox *box) const
+{
+    box->clear();
+    box->addItem(QString());
+    for (int n = 1; n <= practitionerCount(); ++n)
+        box->addItem(QStringLiteral("%1 %2").arg(n).arg(practitionerName(n)).trimmed());
 }
 
 bool CardController::specialTerms(int n) const

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QWidget;
 
 namespace glimra {
@@ -104,6 +105,9 @@ public:
     // ---- Settings-derived ------------------------------------------------------------------------
     int practitionerCount() const { return glimra::practitionerCount(m_settings.laeknBits); }
     QString practitionerName(int n) const;
+    // The practitioner box of the card's windows: an empty entry, then "n name" for each
+    // practitioner the settings give.
+    void fillPractitionerBox(QComboBox *box) const;
     bool specialTerms(int practitioner) const;
     quint32 practitionerColour(int n) const; // 0x00BBGGRR, white for none
     int defaultSurcharge(int feeClass) const;

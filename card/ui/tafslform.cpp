@@ -90,18 +90,10 @@ QLineEdit *TAfslForm::field(const char *objectName) const
     return findChild<QLineEdit *>(QString::fromLatin1(objectName));
 }
 
-void TAfslForm::fillPractitioners()
-{
-    m_laeknir->clear();
-    m_laeknir->addItem(QString());
-    for (int n = 1; n <= m_card.practitionerCount(); ++n)
-        m_laeknir->addItem(QStringLiteral("%1 %2").arg(n).arg(m_card.practitionerName(n)).trimmed());
-}
-
 void TAfslForm::nyr()
 {
     m_loaded.reset();
-    fillPractitioners();
+    m_card.fillPractitionerBox(m_laeknir);
     m_upph->clear();
     m_texti->setText(tr8("Afsláttur"));
     m_dags->setText(Day_text(Day_today()));
@@ -118,7 +110,7 @@ void TAfslForm::lesa(int num)
     const int row = m_card.kort().rowOf(num);
     if (row < 0)
         return;
-    fillPractitioners();
+    m_card.fillPractitionerBox(m_laeknir);
     const RecLine &l = m_card.kort().line(row).rec;
     m_loaded = l;
     m_texti->setText(l.text);

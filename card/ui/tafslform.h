@@ -35,8 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void fillPractitioners();
-
     CardController &m_card;
     QLineEdit *m_dags, *m_texti, *m_upph;
     QComboBox *m_laeknir;

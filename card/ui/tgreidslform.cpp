@@ -110,14 +110,6 @@ QLineEdit *TGreidslForm::field(const char *objectName) const
     return findChild<QLineEdit *>(QString::fromLatin1(objectName));
 }
 
-void TGreidslForm::fillPractitioners()
-{
-    m_laeknir->clear();
-    m_laeknir->addItem(QString());
-    for (int n = 1; n <= m_card.practitionerCount(); ++n)
-        m_laeknir->addItem(QStringLiteral("%1 %2").arg(n).arg(m_card.practitionerName(n)).trimmed());
-}
-
 void TGreidslForm::showShare(bool shown)
 {
     m_shareShown = shown;
@@ -161,7 +153,7 @@ void TGreidslForm::fill(int percent)
 void TGreidslForm::nyr()
 {
     hreinsa();
-    fillPractitioners();
+    m_card.fillPractitionerBox(m_laeknir);
     m_texti->setText(tr8("Innborgun"));
     m_dags->setText(Day_text(Day_today()));
     const int p = m_card.rememberedPractitioner();
@@ -179,7 +171,7 @@ void TGreidslForm::lesa(int num)
     if (row < 0)
         return;
     hreinsa();
-    fillPractitioners();
+    m_card.fillPractitionerBox(m_laeknir);
     const RecLine &l = m_card.kort().line(row).rec;
     m_loaded = l;
     m_texti->setText(l.text);

@@ -48,7 +48,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void fillPractitioners();
     void showShare(bool shown);
     void fill(int percent);
     void showWindow(QWidget *focus);

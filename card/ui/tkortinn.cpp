@@ -209,10 +209,7 @@ void TKortInn::prepare(bool practitionerRule)
 {
     // The practitioner box keeps its entry between lines; its entries follow the settings.
     const int keep = m_laeknir->currentIndex();
-    m_laeknir->clear();
-    m_laeknir->addItem(QString());
-    for (int n = 1; n <= m_card.practitionerCount(); ++n)
-        m_laeknir->addItem(QStringLiteral("%1 %2").arg(n).arg(m_card.practitionerName(n)).trimmed());
+    m_card.fillPractitionerBox(m_laeknir);
     m_laeknir->setCurrentIndex(keep >= 0 && keep < m_laeknir->count() ? keep : 0);
 
     for (QLineEdit *e : { m_dags, m_numer, m_tonn, m_fletir, m_texti, m_verd, m_pros, m_alag, m_alls, m_fj })
