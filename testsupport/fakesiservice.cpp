@@ -1,5 +1,6 @@
 #include "testsupport/fakesiservice.h"
 
+#include "foundation/kennitala.h"
 #include "settings/settingkeys.h"
 
 #include <QDate>
@@ -578,6 +579,23 @@ QString FakeSiService::checkParameters(FakeSiRequest &request) const
     return {};
 }
 
+FakeSiParticipation FakeSiService::participationByAge(const QString &kennitala)
+{
+    FakeSiParticipation part;
+    const int age = Kt_age(kennitala);
+    if (age >= 0 && age < 18) {
+        part.stada = QStringLiteral("BASA");
+        part.stadalysing = QStringLiteral("Barn, sjúkratryggt");
+        part.endurgrhlutfall = 100;
+    } else if (age < 67) {
+        part.stada = QStringLiteral("EALM");
+        part.stadalysing = QStringLiteral("Almennur, sjúkratryggður");
+        part.endurgrhlutfall = 0;
+        part.skyring = QStringLiteral("Sjúklingur er sjúkratryggður.\nSÍ endurgreiðir ekki almennar aðgerðir.");
+    }
+    return part;
+}
+
 FakeSiService::Answer FakeSiService::answerOperation(FakeSiRequest &request)
 {
     const QString op = request.operation;
@@ -593,7 +611,8 @@ FakeSiService::Answer FakeSiService::answerOperation(FakeSiRequest &request)
     if (op == u"profun" || op == u"stadfestaskjal") {
         num("radnumer_si", serial);
     } else if (op == u"greidsluthatttaka") {
-        const FakeSiParticipation part = m_participation.value(p("kennitala"), m_defaultParticipation);
+        const FakeSiParticipation part = m_participation.value(
+            p("kennitala"), m_answerByAge ? participationByAge(p("kennitala")) : m_defaultParticipation);
         const bool status = p("adgerdarnumer") == u"STADA";
         const int quantity = qMax(1, p("fjoldi").toInt());
         int reference = 0;

@@ -155,6 +155,10 @@ public:
     void pushBehaviour(const FakeSiBehaviour &behaviour) { m_next.push_back(behaviour); }
 
     void setDefaultParticipation(const FakeSiParticipation &p) { m_defaultParticipation = p; }
+    // For the demo practice: a patient without an answer of its own is answered by age (under 18 a
+    // child, "BASA" 100 %; 67 and over "ELLI" 50 %; otherwise "EALM" 0 %) in place of the default.
+    void setAnswerByAge(bool on) { m_answerByAge = on; }
+    static FakeSiParticipation participationByAge(const QString &kennitala);
     void setParticipation(const QString &kennitala, const FakeSiParticipation &p) { m_participation[kennitala] = p; }
     // The insurer's reference price of a fee code, per unit.
     void setFeeReference(const QString &feeCode, int price) { m_fees[feeCode] = price; }
@@ -217,6 +221,7 @@ private:
     FakeSiBehaviour m_behaviour;
     std::deque<FakeSiBehaviour> m_next;
     FakeSiParticipation m_defaultParticipation;
+    bool m_answerByAge = false;
     QMap<QString, FakeSiParticipation> m_participation;
     QMap<QString, int> m_fees;
     bool m_storageNotice = true;

@@ -79,6 +79,7 @@ int main(int argc, char **argv)
         return 1;
     }
     service.setCredentials(parser.value(user), parser.value(password));
+    service.setAnswerByAge(true);
     const QString answer = parser.value(play);
     const QString refusal = QString::fromUtf8("Gjaldliður 101 á ekki við tönn 11 (lína 1)");
     if (answer == QLatin1String("storage")) {
