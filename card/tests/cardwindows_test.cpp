@@ -13,6 +13,7 @@
 #include "card/ui/tgreidslform.h"
 #include "card/ui/tkortinn.h"
 #include "card/ui/tltextiform.h"
+#include "chart/toothui/tannstaekkun.h"
 #include "foundation/dates.h"
 #include "foundation/texthelpers.h"
 #include "foundation/ui/tdateinput.h"
@@ -227,6 +228,20 @@ TEST_P(CardWindows, ANewLineFromTheKeyboard)
     type(f("Tonn"), QStringLiteral("36"));
     EXPECT_EQ(entry()->focusWidget(), f("Fletir"));
     QTest::keyClicks(f("Fletir"), QStringLiteral("mox"));
+    EXPECT_EQ(f("Fletir")->text(), QStringLiteral("MO"));
+    QTest::keyClicks(f("Fletir"), QStringLiteral("o"));
+    EXPECT_EQ(f("Fletir")->text(), QStringLiteral("M"));
+    // The chart's enlarged tooth shows the line's effect on M; a click on O gives its letter, a
+    // root gives none for a surface effect.
+    auto *picture = entry()->findChild<TannStaekkun *>();
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->tooth(), 0);
+    EXPECT_NE(picture->record().flotur(StadurM), FlotHeil);
+    EXPECT_EQ(picture->record().flotur(StadurO), FlotHeil);
+    emit picture->placeClicked(StadurO);
+    EXPECT_EQ(f("Fletir")->text(), QStringLiteral("MO"));
+    EXPECT_EQ(picture->record().flotur(StadurO), picture->record().flotur(StadurM));
+    emit picture->placeClicked(StadurRot1);
     EXPECT_EQ(f("Fletir")->text(), QStringLiteral("MO"));
     QTest::keyClicks(f("Fletir"), QStringLiteral("o"));
     EXPECT_EQ(f("Fletir")->text(), QStringLiteral("M"));

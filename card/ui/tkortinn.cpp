@@ -4,8 +4,10 @@
 #include "card/cardrules.h"
 #include "card/ui/cardcontroller.h"
 #include "card/ui/tadgbrowsef.h"
-#include "card/ui/toothpicture.h"
+#include "chart/tooth/opentanngardur.h"
+#include "chart/tooth/toothactions.h"
 #include "chart/tooth/toothtext.h"
+#include "chart/toothui/tannstaekkun.h"
 #include "foundation/dates.h"
 #include "foundation/eventlog.h"
 #include "foundation/seams.h"
@@ -30,6 +32,41 @@
 namespace glimra {
 
 namespace {
+// The letter of a place of the enlarged tooth: the surfaces M, O, D, L, B, C, R, or in root mode
+// the roots 1-3 as M, O, D; none for a place the mode does not take.
+QChar letterOfPlace(int place, bool rootMode)
+{
+    if (rootMode) {
+        switch (place) {
+        case StadurRot1:
+            return QLatin1Char('M');
+        case StadurRot2:
+            return QLatin1Char('O');
+        case StadurRot3:
+            return QLatin1Char('D');
+        default:
+            return {};
+        }
+    }
+    switch (place) {
+    case StadurM:
+        return QLatin1Char('M');
+    case StadurO:
+        return QLatin1Char('O');
+    case StadurD:
+        return QLatin1Char('D');
+    case StadurL:
+        return QLatin1Char('L');
+    case StadurB:
+        return QLatin1Char('B');
+    case StadurC:
+        return QLatin1Char('C');
+    case StadurR:
+        return QLatin1Char('R');
+    default:
+        return {};
+    }
+}
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
 
@@ -82,11 +119,19 @@ void TKortInn::build()
     m_skyring->setStyleSheet(QStringLiteral("color: #800000"));
     m_laeknir = new QComboBox(this);
     m_laeknir->setObjectName(QStringLiteral("Laeknir"));
-    m_picture = new ToothPicture(this);
-    m_picture->onLetter = [this](QChar c) {
+    // The chart's enlarged tooth: a click on a surface (or, for a root effect, a root) gives its
+    // letter to the surfaces box; a letter typed on it counts as typed into the box.
+    m_picture = new TannStaekkun(this);
+    m_picture->setObjectName(QStringLiteral("TannStaekkun"));
+    connect(m_picture, &TannStaekkun::placeClicked, this, [this](int place) {
+        const QChar letter = letterOfPlace(place, (m_effect & 0xF00) == 512);
+        if (m_fletir->isEnabled() && (letter.isNull() || !surfaceKey(letter)))
+            QApplication::beep();
+    });
+    connect(m_picture, &TannStaekkun::letterTyped, this, [this](QChar c) {
         if (m_fletir->isEnabled() && !surfaceKey(c))
             QApplication::beep();
-    };
+    });
 
     m_gjald = new QButtonGroup(this);
     auto *gjaldBox = new QGroupBox(tr8("Gjaldflokkur"), this);
@@ -365,12 +410,18 @@ void TKortInn::updateSurfaces()
     m_fletir->setEnabled(on);
     if (!on)
         m_fletir->clear();
-    m_picture->setRootMode((m_effect & 0xF00) == 512);
     const int tooth = (m_working & kortflags::toothMask) >> kortflags::toothShift;
-    if (on && tooth < kTennur)
-        m_picture->setTooth(tooth, fletir_bitar(m_fletir->text()));
-    else
+    if (!on || tooth >= kTennur) {
         m_picture->clearTooth();
+        return;
+    }
+    // The tooth as the chart holds it, with the line's effect on the surfaces typed so far.
+    const OpinnTanngardur &open = opinnTanngardur();
+    Tanngardur g;
+    if (open.opinn() && open.punique() == m_card.punique())
+        g.setTonn(tooth, open.tennur().tonn(tooth));
+    updatetanngard(g, m_effect, tooth, quint8(fletir_bitar(m_fletir->text())));
+    m_picture->setTooth(tooth, g.tonn(tooth));
 }
 
 void TKortInn::toothLeave(bool next)

@@ -18,7 +18,7 @@ class QPushButton;
 namespace glimra {
 
 class CardController;
-class ToothPicture;
+class TannStaekkun;
 
 class TKortInn : public QDialog {
     Q_OBJECT
@@ -76,7 +76,7 @@ private:
     QWidget *m_alagPanel;
     QComboBox *m_laeknir;
     QButtonGroup *m_gjald;
-    ToothPicture *m_picture;
+    TannStaekkun *m_picture;
     QPushButton *m_geyma, *m_haetta, *m_sipart, *m_adgerdir;
 
     bool m_isNew = true;
