@@ -860,6 +860,18 @@ TEST_P(InvoicePrintWindows, AsksBeforeTheRunTakesANumber)
     EXPECT_TRUE(bytes.contains("Sta\xf0"
                                "a"));
 
+    // A printout that fails after the run took its number: the invoice stays posted under its
+    // number, and the user is told how to get the paper.
+    seed({ line("0302", 4000, 255u << 16) });
+    capture.failNextDelivery = QStringLiteral("Prentarinn svarar ekki");
+    prompts.answerWarn(WarnOk);
+    ASSERT_TRUE(card->invoiceRun(InvoiceRun::Eiginn, &done));
+    EXPECT_EQ(done.number, 1003);
+    EXPECT_TRUE(card->kort().line(card->kort().KortaLinuFjoldi() - 1).posted());
+    EXPECT_EQ(capture.deliveries.size(), 5);
+    EXPECT_TRUE(prompts.last().startsWith(u8("Bókfært: Reikningur #1003. Prentunin tókst ekki;")))
+        << prompts.last().toStdString();
+
     // "Allt kortið" of a card without lines.
     openPatient().setClosed();
     card->patientClosed();

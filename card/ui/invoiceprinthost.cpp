@@ -63,7 +63,12 @@ void printRun(CardController &card, Settings &settings, InvoiceRun run, const In
         invoiceOps(in, layout, siPrintout());
         return;
     }
-    prentaReikning(ritvel(), std::move(in), layout, siPrintout()); // a failure has been shown by the engine
+    // A failure has been shown by the engine; a run that took its number is stored all the same,
+    // so the user is told how to get the paper.
+    if (!prentaReikning(ritvel(), std::move(in), layout, siPrintout()) && done.plan.takesNumber)
+        Show_warning(tr8("Bókfært: ") + done.caption()
+            + tr8(". Prentunin tókst ekki; merktu línurnar (Finna nótu) og prentaðu aftur þegar prentarinn er "
+                  "tilbúinn. Númerið breytist ekki."));
 }
 
 } // namespace
