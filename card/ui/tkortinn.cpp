@@ -32,40 +32,14 @@
 namespace glimra {
 
 namespace {
-// The letter of a place of the enlarged tooth: the surfaces M, O, D, L, B, C, R, or in root mode
-// the roots 1-3 as M, O, D; none for a place the mode does not take.
+// The letter of a place of the enlarged tooth (the chart's letters read backwards: in root mode
+// M, O, D name the roots); none for a place no letter names.
 QChar letterOfPlace(int place, bool rootMode)
 {
-    if (rootMode) {
-        switch (place) {
-        case StadurRot1:
-            return QLatin1Char('M');
-        case StadurRot2:
-            return QLatin1Char('O');
-        case StadurRot3:
-            return QLatin1Char('D');
-        default:
-            return {};
-        }
-    }
-    switch (place) {
-    case StadurM:
-        return QLatin1Char('M');
-    case StadurO:
-        return QLatin1Char('O');
-    case StadurD:
-        return QLatin1Char('D');
-    case StadurL:
-        return QLatin1Char('L');
-    case StadurB:
-        return QLatin1Char('B');
-    case StadurC:
-        return QLatin1Char('C');
-    case StadurR:
-        return QLatin1Char('R');
-    default:
-        return {};
-    }
+    for (const QChar c : QStringLiteral("MODLBCR"))
+        if (stadurStafs(c, rootMode) == place)
+            return c;
+    return {};
 }
 
 QString tr8(const char *s) { return QString::fromUtf8(s); }
