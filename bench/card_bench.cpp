@@ -12,6 +12,7 @@
 //              invoice number taken, a posting per line and the lines marked posted in one unit of
 //              work, and the card read again; beside the bare transaction doing the same reads and
 //              writes (UPDATE … RETURNING for the number) and the bare read of the card
+#include "bench/barequery.h"
 #include "card/cardstore.h"
 #include "card/invoicerun.h"
 #include "card/ui/cardcontroller.h"
@@ -25,7 +26,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -114,19 +114,18 @@ struct BareLine {
     QByteArray flagsb;
     bool TR, bokf;
 };
-qint64 bareRead(QSqlQuery &q, int punique, std::vector<BareLine> *lines)
+qint64 bareRead(bare::Stmt &q, int punique, std::vector<BareLine> *lines)
 {
-    q.bindValue(0, punique);
-    q.exec();
+    q.bind(1, punique);
     lines->clear();
     qint64 charges = 0, payments = 0;
-    while (q.next()) {
-        BareLine l { q.value(0).toInt(), q.value(1).toInt(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
-            q.value(2).toString(), q.value(3).toString(), q.value(7).toByteArray(), q.value(8).toBool(),
-            q.value(9).toBool() };
+    while (q.step()) {
+        BareLine l { int(q.integer(0)), int(q.integer(1)), int(q.integer(4)), int(q.integer(5)), int(q.integer(6)),
+            q.text(2), q.text(3), q.bytes(7), q.integer(8) != 0, q.integer(9) != 0 };
         ((l.flags & 0x300) == 0x300 ? payments : charges) += l.rsum;
         lines->push_back(std::move(l));
     }
+    q.reset();
     return charges - payments;
 }
 const char *kBareSelect = "SELECT num, rdate, number, text, effect, rsum, flags, flagsb, TR, bokf FROM rec "
@@ -155,8 +154,11 @@ void BM_CardOpen_Bare(benchmark::State &state)
     Practice *p = practice(state);
     if (!p)
         return;
-    QSqlQuery q(p->data->dataStore()->database());
-    q.prepare(QString::fromLatin1(kBareSelect));
+    bare::Stmt q(bare::handle(p->data->dataStore()->database()), QString::fromLatin1(kBareSelect));
+    if (!q.ok()) {
+        state.SkipWithError(q.error().toUtf8().constData());
+        return;
+    }
     std::vector<BareLine> lines;
     size_t k = 0;
     for (auto _ : state)
@@ -234,48 +236,45 @@ void BM_CardStore_Bare(benchmark::State &state)
         return;
     const int punique = p->longCards.front();
     const PatientDates before = readDates(*p, punique);
-    QSqlDatabase db = p->data->dataStore()->database();
-    QSqlQuery begin(db), commit(db), patient(db), date(db), maxNum(db), insert(db), read(db);
-    begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-    commit.prepare(QStringLiteral("COMMIT"));
-    patient.prepare(QStringLiteral("SELECT warn_flag, rec_num FROM Patient WHERE punique = ?"));
-    date.prepare(QStringLiteral("UPDATE Patient SET last_date = ?, complete_date = ?, warn_flag = ?, rec_num = ? "
-                                "WHERE punique = ?"));
-    maxNum.prepare(QStringLiteral("SELECT MAX(num) FROM rec WHERE punique = ?"));
-    insert.prepare(QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, "
-                                  "marked, TR, bokf) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)"));
-    read.prepare(QString::fromLatin1(kBareSelect));
+    sqlite3 *db = bare::handle(p->data->dataStore()->database());
+    bare::Stmt begin(db, QStringLiteral("BEGIN IMMEDIATE")), commit(db, QStringLiteral("COMMIT")),
+        patient(db, QStringLiteral("SELECT warn_flag, rec_num FROM Patient WHERE punique = ?")),
+        date(db,
+            QStringLiteral("UPDATE Patient SET last_date = ?, complete_date = ?, warn_flag = ?, rec_num = ? "
+                           "WHERE punique = ?")),
+        maxNum(db, QStringLiteral("SELECT MAX(num) FROM rec WHERE punique = ?")),
+        insert(db,
+            QStringLiteral("INSERT INTO rec (punique, num, rdate, number, text, effect, rsum, flags, flagsb, "
+                           "marked, TR, bokf) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)")),
+        read(db, QString::fromLatin1(kBareSelect));
+    for (const bare::Stmt *q : { &begin, &commit, &patient, &date, &maxNum, &insert, &read })
+        if (!q->ok()) {
+            state.SkipWithError(q->error().toUtf8().constData());
+            return;
+        }
     const LineWrite w = newLine();
     std::vector<BareLine> lines;
     for (auto _ : state) {
-        begin.exec();
-        patient.bindValue(0, punique);
-        patient.exec();
-        patient.next();
-        const int warn = patient.value(0).toInt() & ~0x100;
-        const int recNum = patient.value(1).toInt();
-        patient.finish();
-        maxNum.bindValue(0, punique);
-        maxNum.exec();
-        maxNum.next();
-        const int num = qMax(maxNum.value(0).toInt(), recNum) + 1;
-        maxNum.finish();
-        date.bindValue(0, w.values.rdate);
-        date.bindValue(1, w.values.rdate);
-        date.bindValue(2, warn);
-        date.bindValue(3, num);
-        date.bindValue(4, punique);
-        date.exec();
-        insert.bindValue(0, punique);
-        insert.bindValue(1, num);
-        insert.bindValue(2, w.values.rdate);
-        insert.bindValue(3, w.values.number);
-        insert.bindValue(4, w.values.text);
-        insert.bindValue(5, w.values.rsum);
-        insert.bindValue(6, qint32(w.values.flags));
-        insert.bindValue(7, w.values.flagsb);
-        if (!insert.exec() || !commit.exec()) {
-            state.SkipWithError(insert.lastError().text().toUtf8().constData());
+        begin.run();
+        patient.bind(1, punique).step();
+        const int warn = int(patient.integer(0)) & ~0x100;
+        const int recNum = int(patient.integer(1));
+        patient.reset();
+        maxNum.bind(1, punique).step();
+        const int num = qMax(int(maxNum.integer(0)), recNum) + 1;
+        maxNum.reset();
+        date.bind(1, w.values.rdate).bind(2, w.values.rdate).bind(3, warn).bind(4, num).bind(5, punique).run();
+        const bool stored = insert.bind(1, punique)
+                                .bind(2, num)
+                                .bind(3, w.values.rdate)
+                                .bind(4, w.values.number)
+                                .bind(5, w.values.text)
+                                .bind(6, w.values.rsum)
+                                .bind(7, qint64(qint32(w.values.flags)))
+                                .bind(8, w.values.flagsb)
+                                .run();
+        if (!stored || !commit.run()) {
+            state.SkipWithError("the bare insert failed");
             break;
         }
         benchmark::DoNotOptimize(bareRead(read, punique, &lines));
@@ -354,45 +353,42 @@ void BM_InvoiceRun_Bare(benchmark::State &state)
     p->data->Set_invoice_number(std::max(p->data->Next_invoice_number(false), 1001), true);
     const RunUndo before = runUndo(*p);
     const std::vector<RecLine> lines = unpostedLines(*p, punique, 20);
-    QSqlDatabase db = p->data->dataStore()->database();
-    QSqlQuery begin(db), commit(db), check(db), number(db), posted(db), posting(db), read(db);
-    begin.prepare(QStringLiteral("BEGIN IMMEDIATE"));
-    commit.prepare(QStringLiteral("COMMIT"));
-    check.prepare(QStringLiteral("SELECT rsum, flags, bokf FROM rec WHERE punique = ? AND num = ?"));
-    number.prepare(QStringLiteral("UPDATE puniq SET notunr = notunr + 1 WHERE notunr > 0 RETURNING notunr - 1"));
-    posted.prepare(QStringLiteral("UPDATE rec SET bokf = 1 WHERE punique = ? AND num = ?"));
-    posting.prepare(
-        QStringLiteral("INSERT INTO faerslur (Dags, Uniq, Lina, Flags, Upph, numer) VALUES (?, ?, ?, ?, ?, ?)"));
-    read.prepare(QString::fromLatin1(kBareSelect));
+    sqlite3 *db = bare::handle(p->data->dataStore()->database());
+    bare::Stmt begin(db, QStringLiteral("BEGIN IMMEDIATE")), commit(db, QStringLiteral("COMMIT")),
+        check(db, QStringLiteral("SELECT rsum, flags, bokf FROM rec WHERE punique = ? AND num = ?")),
+        number(db, QStringLiteral("UPDATE puniq SET notunr = notunr + 1 WHERE notunr > 0 RETURNING notunr - 1")),
+        posted(db, QStringLiteral("UPDATE rec SET bokf = 1 WHERE punique = ? AND num = ?")),
+        posting(db,
+            QStringLiteral("INSERT INTO faerslur (Dags, Uniq, Lina, Flags, Upph, numer) VALUES (?, ?, ?, ?, ?, ?)")),
+        read(db, QString::fromLatin1(kBareSelect));
+    for (const bare::Stmt *q : { &begin, &commit, &check, &number, &posted, &posting, &read })
+        if (!q->ok()) {
+            state.SkipWithError(q->error().toUtf8().constData());
+            return;
+        }
     std::vector<BareLine> card;
     for (auto _ : state) {
-        begin.exec();
+        begin.run();
         for (const RecLine &l : lines) {
-            check.bindValue(0, punique);
-            check.bindValue(1, l.num);
-            check.exec();
-            check.next();
-            benchmark::DoNotOptimize(check.value(0).toInt() == l.rsum && !check.value(2).toBool());
-            check.finish();
+            check.bind(1, punique).bind(2, l.num).step();
+            benchmark::DoNotOptimize(check.integer(0) == l.rsum && check.integer(2) == 0);
+            check.reset();
         }
-        number.exec();
-        number.next();
-        const int n = number.value(0).toInt();
-        number.finish();
+        number.step();
+        const int n = int(number.integer(0));
+        number.reset();
         for (const RecLine &l : lines) {
-            posted.bindValue(0, punique);
-            posted.bindValue(1, l.num);
-            posted.exec();
-            posting.bindValue(0, 45500);
-            posting.bindValue(1, punique);
-            posting.bindValue(2, l.num);
-            posting.bindValue(3, qint32(postingFlags(l, false, 3)));
-            posting.bindValue(4, l.kostn() - l.greitt());
-            posting.bindValue(5, n);
-            posting.exec();
+            posted.bind(1, punique).bind(2, l.num).run();
+            posting.bind(1, 45500)
+                .bind(2, punique)
+                .bind(3, l.num)
+                .bind(4, qint64(qint32(postingFlags(l, false, 3))))
+                .bind(5, qint64(l.kostn() - l.greitt()))
+                .bind(6, n)
+                .run();
         }
-        if (!commit.exec()) {
-            state.SkipWithError(commit.lastError().text().toUtf8().constData());
+        if (!commit.run()) {
+            state.SkipWithError("the bare commit failed");
             break;
         }
         benchmark::DoNotOptimize(bareRead(read, punique, &card));

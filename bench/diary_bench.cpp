@@ -57,10 +57,7 @@ Practice *practice(benchmark::State &state)
         Practice &p = *g_practice;
         p.data = bench::openDemoPractice(&p.error);
         if (p.data) {
-            p.settings.setNumber(SettingKey::Scheduler_Start_hour, 8);
-            p.settings.setNumber(SettingKey::Scheduler_Final_hour, 18);
-            p.settings.setNumber(SettingKey::Scheduler_Slots_per_hour, 4);
-            p.settings.setNumber(SettingKey::Scheduler_Slot_encoding, 0);
+            bench::demoDiarySettings(p.settings);
             p.settings.practitioner(1).Nafn = QStringLiteral("Læknir 1");
             QList<QVariantList> rows;
             Store *s = p.data->dataStore();

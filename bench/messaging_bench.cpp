@@ -76,10 +76,7 @@ Practice *practice(benchmark::State &state)
         Practice &p = *g_practice;
         p.data = bench::openDemoPractice(&p.error);
         if (p.data) {
-            p.settings.setNumber(SettingKey::Scheduler_Start_hour, 8);
-            p.settings.setNumber(SettingKey::Scheduler_Final_hour, 18);
-            p.settings.setNumber(SettingKey::Scheduler_Slots_per_hour, 4);
-            p.settings.setNumber(SettingKey::Scheduler_Slot_encoding, 0);
+            bench::demoDiarySettings(p.settings);
             QList<QVariantList> rows;
             const QString ofDay = QStringLiteral("\"Dags\" = ? AND \"Slot\" >= 0 AND \"Slot\" < 44 AND \"Uniq\" > 0");
             if (exec(p,
